@@ -1,0 +1,43 @@
+# The two set-up commands: `make run` and `make test`. Both install what is missing first.
+SANITIZE ?=
+BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc)
+
+ifeq ($(SANITIZE),)
+BUILD_DIR ?= build
+CMAKE_EXTRA :=
+else
+BUILD_DIR ?= build-$(SANITIZE)
+CMAKE_EXTRA := -DTAKTOLINO_SANITIZE=$(SANITIZE) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAKTOLINO_BUILD_BENCH=OFF
+endif
+
+.PHONY: all deps configure build run test bench fuzz format clean
+
+all: build
+
+deps:
+	@bash tools/setup-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_EXTRA) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@bash tools/run-app.sh $(BUILD_DIR)
+
+test: build
+	@bash tools/run-tests.sh $(BUILD_DIR)
+
+bench: build
+	@bash tools/run-bench.sh $(BUILD_DIR)
+
+fuzz: deps
+	@bash tools/run-fuzz.sh
+
+format:
+	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build build-address build-thread build-fuzz

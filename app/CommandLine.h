@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// What the command line asks for.
+struct TCommandLine {
+    enum class TAction { RunWindow, Render, Help, Version };
+    TAction Action = TAction::RunWindow;
+
+    std::string RenderPath;
+    uint16_t Bpm = 0;
+    uint8_t BeatsPerBar = 4;
+    std::optional<double> Seconds;
+    std::optional<uint32_t> Bars;
+};
+
+// Parses the arguments (without the program name). Raises std::invalid_argument with one line that
+// says what is wrong.
+TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+std::string UsageText();
+
+// Runs --render: writes the click track and returns the process exit status (0, or 2 with a message
+// on standard error).
+int RunRender(const TCommandLine& command);
+
+} // namespace app

@@ -1,0 +1,225 @@
+#include "CustomPortaudioThread.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "platform/AudioLibraries.h"
+#include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
+
+namespace engine {
+
+std::atomic<bool> PortaudioTerminated{false};
+std::atomic<platform::TMessageTarget*> StatusWindow{nullptr};
+
+namespace {
+
+void DisposeStatusReport(const platform::TMessage& message) {
+    delete reinterpret_cast<TThreadMessageObject*>(message.LParam);
+}
+
+// The general floating-point text form: shortest, at most 15 significant digits.
+std::string GeneralFloatText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+// The default device of the chosen host API, or PortAudio's default when none is chosen.
+PaDeviceIndex DefaultDevice(const std::string& hostApi, bool output) {
+    if (hostApi.empty())
+        return output ? Pa_GetDefaultOutputDevice() : Pa_GetDefaultInputDevice();
+    for (PaHostApiIndex i = 0; i < Pa_GetHostApiCount(); ++i) {
+        const PaHostApiInfo* info = Pa_GetHostApiInfo(i);
+        if (info && strcasecmp(info->name, hostApi.c_str()) == 0)
+            return output ? info->defaultOutputDevice : info->defaultInputDevice;
+    }
+    return paNoDevice;
+}
+
+} // namespace
+
+void PostStatusReport(const std::string& commandName, PaError errorCode, const std::string& text) {
+    platform::TMessageTarget* target = StatusWindow.load();
+    if (!target)
+        return;
+    auto* report = new TThreadMessageObject(commandName, text);
+    platform::PostMessage(target, WM_STATUS_REPORT, errorCode, reinterpret_cast<intptr_t>(report),
+                          &DisposeStatusReport);
+}
+
+TCustomPortAudioThread::TCustomPortAudioThread(TNewThreadManager& manager, PaStreamCallback* streamCallback,
+                                               bool createSuspended)
+    : TManagerClientThread(manager, createSuspended, PortAudioThreadName), StreamCallback(streamCallback),
+      Config(std::make_unique<TPlayerConfig>()) {
+    Config->InputSampleFormat = paInt16;
+    Config->OutputSampleFormat = paInt16;
+    platform::SilenceAudioLibraryMessages();
+}
+
+TCustomPortAudioThread::~TCustomPortAudioThread() {
+    EndThread();
+    ReleaseStream();
+}
+
+void TCustomPortAudioThread::CopyInputToOutput(const void* input, void* output) {
+    std::memcpy(output, input, std::size_t{Config->FramesPerBuffer} * 4);
+}
+
+void TCustomPortAudioThread::Execute() {
+    platform::TEvent waitObject;
+    while (!Terminated()) {
+        if (TThreadMessagePtr message = Manager.FetchMessage(PortAudioThreadName))
+            HandleThreadMessage(*message);
+        TimedWait(waitObject, std::chrono::milliseconds(10));
+    }
+}
+
+void TCustomPortAudioThread::InitAndOpenStream() {
+    using namespace std::chrono_literals;
+    Manager.PostToThread(PortAudioThreadName, "InitPortaudio", "");
+    do {
+        std::this_thread::sleep_for(100ms);
+    } while (PortaudioTerminated.load(std::memory_order_relaxed));
+    const auto address = reinterpret_cast<intptr_t>(StreamCallback);
+    Manager.PostToThread(PortAudioThreadName, "OpenStreamPortaudio", std::to_string(address));
+}
+
+void TCustomPortAudioThread::StartStream() { Manager.PostToThread(PortAudioThreadName, "StartPortaudio", ""); }
+
+std::optional<uint32_t> TCustomPortAudioThread::OutputLatencyFrames() const {
+    uint32_t frames = outputLatencyFrames_.load(std::memory_order_relaxed);
+    if (frames == NoLatency)
+        return std::nullopt;
+    return frames;
+}
+
+void TCustomPortAudioThread::SetupStreamParameters(PaSampleFormat inputFormat, PaSampleFormat outputFormat) {
+    InputParameters.device = Config->InputDevice;
+    InputParameters.channelCount = Config->InputChannels;
+    InputParameters.sampleFormat = inputFormat;
+    InputParameters.hostApiSpecificStreamInfo = nullptr;
+    const PaDeviceInfo* inputInfo = Config->InputDevice >= 0 ? Pa_GetDeviceInfo(InputParameters.device) : nullptr;
+    if (!inputInfo) {
+        InputParameters.device = paNoDevice;
+        Config->InputDevice = paNoDevice;
+        InputParameters.channelCount = 2;
+        Config->InputChannels = 2;
+    } else {
+        InputParameters.channelCount = inputInfo->maxInputChannels;
+        Config->InputChannels = static_cast<uint8_t>(inputInfo->maxInputChannels & 0xFF);
+        InputParameters.suggestedLatency = inputInfo->defaultLowInputLatency;
+    }
+
+    OutputParameters.device = Config->OutputDevice;
+    OutputParameters.channelCount = Config->OutputChannels;
+    OutputParameters.sampleFormat = outputFormat;
+    OutputParameters.hostApiSpecificStreamInfo = nullptr;
+    const PaDeviceInfo* outputInfo =
+        Config->OutputDevice >= 0 ? Pa_GetDeviceInfo(OutputParameters.device) : nullptr;
+    if (outputInfo)
+        OutputParameters.suggestedLatency = outputInfo->defaultLowOutputLatency;
+    else
+        platform::Dialogs().ShowMessage("Exception in Pa_GetDeviceInfo()");
+
+    if (Config->InputNonInterleaved)
+        InputParameters.sampleFormat = inputFormat | paNonInterleaved;
+    if (Config->OutputNonInterleaved)
+        OutputParameters.sampleFormat = outputFormat | paNonInterleaved;
+}
+
+void TCustomPortAudioThread::OpenStream(const std::string& callbackAddress) {
+    InputParameters.device = Config->InputDevice;
+    OutputParameters.device = Config->OutputDevice;
+
+    intptr_t address = 0;
+    const char* end = callbackAddress.data() + callbackAddress.size();
+    auto [ptr, ec] = std::from_chars(callbackAddress.data(), end, address);
+    if (ec != std::errc() || ptr != end || callbackAddress.empty())
+        throw platform::Exception("'" + callbackAddress + "' is not a valid integer value");
+    auto* callback = reinterpret_cast<PaStreamCallback*>(address);
+
+    PaError result = Pa_OpenStream(&Config->Stream, Config->InputDevice < 0 ? nullptr : &InputParameters,
+                                   &OutputParameters, Config->SampleRate, Config->FramesPerBuffer, paClipOff,
+                                   callback, Config.get());
+    if (result == paNoError) {
+        if (const PaStreamInfo* info = Pa_GetStreamInfo(Config->Stream))
+            outputLatencyFrames_.store(static_cast<uint32_t>(std::lround(info->outputLatency * 44100.0)),
+                                       std::memory_order_relaxed);
+    } else {
+        Config->Stream = nullptr;
+    }
+    PostStatusReport("OpenStreamPortaudio", result, Pa_GetErrorText(result));
+}
+
+void TCustomPortAudioThread::ReportFormatSupport() {
+    SetupStreamParameters(Config->InputSampleFormat, Config->OutputSampleFormat);
+    PaError result = Pa_IsFormatSupported(&InputParameters, &OutputParameters, Config->SampleRate);
+    PostStatusReport("IsFormatSupported", result,
+                     "INchannelCount = " + std::to_string(InputParameters.channelCount));
+    PostStatusReport("IsFormatSupported", result,
+                     "INsuggestedLatency = " + GeneralFloatText(InputParameters.suggestedLatency));
+    PostStatusReport("IsFormatSupported", result,
+                     "OUTsuggestedLatency = " + GeneralFloatText(OutputParameters.suggestedLatency));
+    PostStatusReport("IsFormatSupported", result,
+                     "SampleRate = " + std::to_string(std::lrint(Config->SampleRate)));
+}
+
+bool TCustomPortAudioThread::HandleThreadMessage(const TThreadMessageObject& message) {
+    const std::string& name = message.MessageName;
+    if (name == "InitPortaudio") {
+        PaError result = Pa_Initialize();
+        if (result == paNoError)
+            ++initialisedCount_;
+        PortaudioTerminated.store(false, std::memory_order_relaxed);
+        Config->InputDevice = DefaultDevice(Config->HostApi, false);
+        Config->OutputDevice = DefaultDevice(Config->HostApi, true);
+        SetupStreamParameters(Config->InputSampleFormat, Config->OutputSampleFormat);
+        PostStatusReport(name, result, Pa_GetErrorText(result));
+    } else if (name == "TerminatePortaudio") {
+        PaError result = Pa_Terminate();
+        if (result == paNoError && initialisedCount_ > 0) {
+            --initialisedCount_;
+            Config->Stream = nullptr; // Pa_Terminate closed it
+        }
+        PortaudioTerminated.store(true, std::memory_order_relaxed);
+        PostStatusReport(name, result, Pa_GetErrorText(result));
+    } else if (name == "IsFormatSupported") {
+        ReportFormatSupport();
+    } else if (name == "OpenStreamPortaudio") {
+        OpenStream(message.MessageData);
+    } else if (name == "CloseStreamPortaudio") {
+        PaError result = Pa_CloseStream(Config->Stream);
+        if (result == paNoError) {
+            Config->Stream = nullptr;
+            outputLatencyFrames_.store(NoLatency, std::memory_order_relaxed);
+        }
+        PostStatusReport(name, result, Pa_GetErrorText(result));
+    } else if (name == "StartPortaudio") {
+        PaError result = Pa_StartStream(Config->Stream);
+        PostStatusReport(name, result, result == paNoError ? "" : "DEBUG:  Error while Pa_StartStream()");
+    } else if (name == "StopPortaudio") {
+        PaError result = Pa_StopStream(Config->Stream);
+        PostStatusReport(name, result, result == paNoError ? "" : "DEBUG:  Error while Pa_StopStream()");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TCustomPortAudioThread::ReleaseStream() {
+    if (Config->Stream) {
+        if (Pa_IsStreamStopped(Config->Stream) == 0)
+            Pa_StopStream(Config->Stream);
+        Pa_CloseStream(Config->Stream);
+        Config->Stream = nullptr;
+    }
+    for (; initialisedCount_ > 0; --initialisedCount_)
+        Pa_Terminate();
+}
+
+} // namespace engine

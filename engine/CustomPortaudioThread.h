@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <portaudio.h>
+
+#include "PAPlayerConfiguration.h"
+#include "ThreadManager.h"
+#include "platform/Messages.h"
+
+namespace engine {
+
+// The name the PortAudio worker registers under; commands are posted to it.
+inline const std::string PortAudioThreadName = "PortAudioThread";
+
+constexpr uint32_t WM_STATUS_REPORT = platform::WM_USER + 256; // 1280
+
+// Set by "TerminatePortaudio", cleared by "InitPortaudio". Written by the worker, polled by the GUI.
+extern std::atomic<bool> PortaudioTerminated;
+
+// Receiver of status reports; none is registered in the program, so reports are discarded.
+extern std::atomic<platform::TMessageTarget*> StatusWindow;
+
+// Posts message 1280 to StatusWindow: WParam = the PortAudio error code, LParam = a new
+// TThreadMessageObject (command name, report text) that the receiver owns. Threads: worker.
+void PostStatusReport(const std::string& commandName, PaError errorCode, const std::string& text);
+
+// The worker thread that owns everything PortAudio: each command posted through the thread manager is
+// carried out here, one per pass of the loop, and answered with a status report.
+class TCustomPortAudioThread : public TManagerClientThread {
+public:
+    // Threads: GUI (the engine's creator).
+    TCustomPortAudioThread(TNewThreadManager& manager, PaStreamCallback* streamCallback, bool createSuspended);
+    ~TCustomPortAudioThread() override;
+
+    // Threads: any; copies one buffer of 16-bit stereo frames.
+    virtual void CopyInputToOutput(const void* input, void* output);
+    // Threads: worker. True when the name is a known command (exact letter case).
+    virtual bool HandleThreadMessage(const TThreadMessageObject& message);
+
+    // Threads: GUI. Posts "InitPortaudio", waits at least 100 ms (longer while the library is
+    // terminated), then posts "OpenStreamPortaudio".
+    void InitAndOpenStream();
+    // Threads: GUI. Posts "StartPortaudio".
+    void StartStream();
+
+    // The open stream's output latency in frames at 44.1 kHz, or nothing before a stream is open.
+    // Threads: any.
+    std::optional<uint32_t> OutputLatencyFrames() const;
+
+    PaStreamCallback* const StreamCallback;
+    PaStreamParameters InputParameters{};
+    PaStreamParameters OutputParameters{};
+    std::unique_ptr<TPlayerConfig> Config;
+
+protected:
+    void Execute() override;
+    void SetupStreamParameters(PaSampleFormat inputFormat, PaSampleFormat outputFormat);
+
+    // Threads: the destroying thread, once the worker has ended. Stops and closes the stream (PortAudio
+    // returns only after the last callback has finished) and releases the library if it was initialised.
+    void ReleaseStream();
+
+private:
+    void OpenStream(const std::string& callbackAddress);
+    void ReportFormatSupport();
+
+    int initialisedCount_ = 0; // Pa_Initialize calls not yet balanced by Pa_Terminate
+    static constexpr uint32_t NoLatency = UINT32_MAX;
+    std::atomic<uint32_t> outputLatencyFrames_{NoLatency};
+};
+
+} // namespace engine

@@ -1,0 +1,83 @@
+#include "ThreadManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "platform/Exceptions.h"
+
+namespace engine {
+
+void TThreadQueue::Push(TThreadMessagePtr message) {
+    std::lock_guard lock(lock_.Native());
+    queue_.push_back(std::move(message));
+}
+
+TThreadMessagePtr TThreadQueue::Pop() {
+    std::lock_guard lock(lock_.Native());
+    if (queue_.empty())
+        return nullptr;
+    TThreadMessagePtr message = std::move(queue_.front());
+    queue_.pop_front();
+    return message;
+}
+
+void TThreadQueue::Clear() {
+    while (Pop()) {
+    }
+}
+
+std::size_t TThreadQueue::Count() {
+    std::lock_guard lock(lock_.Native());
+    return queue_.size();
+}
+
+namespace {
+bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
+}
+} // namespace
+
+void TNewThreadManager::RegisterThread(const std::string& threadName) {
+    threads_.emplace_back(threadName, std::make_unique<TThreadQueue>());
+}
+
+TThreadQueue* TNewThreadManager::Find(const std::string& threadName) {
+    auto it = std::find_if(threads_.begin(), threads_.end(),
+                           [&](const auto& entry) { return SameTextIgnoringCase(entry.first, threadName); });
+    if (it == threads_.end())
+        throw platform::EListError(-1);
+    return it->second.get();
+}
+
+bool TNewThreadManager::PostToThread(const std::string& threadName, const std::string& messageName,
+                                     const std::string& messageData) {
+    TThreadQueue* queue = Find(threadName);
+    if (!queue)
+        return false;
+    queue->Push(std::make_unique<TThreadMessageObject>(messageName, messageData));
+    return true;
+}
+
+TThreadMessagePtr TNewThreadManager::FetchMessage(const std::string& threadName) {
+    if (threadName.empty())
+        return nullptr;
+    TThreadQueue* queue = Find(threadName);
+    return queue ? queue->Pop() : nullptr;
+}
+
+void TNewThreadManager::Clear() {
+    while (!threads_.empty())
+        threads_.erase(threads_.begin());
+}
+
+TManagerClientThread::TManagerClientThread(TNewThreadManager& manager, bool createSuspended,
+                                           const std::string& threadName)
+    : platform::TThread(createSuspended, platform::TThread::DefaultStackSize), Manager(manager) {
+    FreeOnTerminate = false;
+    Manager.RegisterThread(threadName);
+}
+
+} // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+namespace platform {
+
+// Qt's message boxes and file dialogs. A call from another thread is handed to the GUI thread, and the
+// caller waits until the user has answered.
+class TQtDialogs : public TDialogs {
+public:
+    void ShowMessage(const std::string& text) override;
+    TModalResult MessageDlg(const std::string& caption, const std::string& text, TMsgDlgType type,
+                            TMsgDlgButtons buttons) override;
+    std::optional<std::string> OpenFileName(const std::string& initialDir, const std::string& filter) override;
+    std::optional<std::string> SaveFileName(const std::string& initialDir, const std::string& filter,
+                                            const std::string& defaultExt) override;
+    std::optional<std::string> SelectDirectory(const std::string& initialDir) override;
+};
+
+// Turns a filter "Name|*.ext|Other|*.*" into Qt's "Name (*.ext);;Other (*.*)".
+std::string QtFilterFromPairs(const std::string& filter);
+
+} // namespace platform

@@ -1,0 +1,30 @@
+# Sourced by the test and bench runners: starts a private JACK dummy server for the tests that need
+# real audio and MIDI ports, and stops it when the calling script exits, whatever happens.
+start_jack_server() {
+  export JACK_NO_START_SERVER=1
+  if ! command -v jackd >/dev/null 2>&1; then
+    echo "jackd not found: tests labelled 'jack' will skip"
+    return 0
+  fi
+  local name="taktolino-$$-$RANDOM"
+  jackd --no-realtime -n "$name" -d dummy -r 44100 -p 512 >"${TMPDIR:-/tmp}/$name.log" 2>&1 &
+  JACK_PID=$!
+  trap 'stop_jack_server' EXIT INT TERM
+  export JACK_DEFAULT_SERVER="$name"
+  if ! timeout 10 jack_wait -w -s "$name" >/dev/null 2>&1; then
+    echo "JACK dummy server did not come up (log: ${TMPDIR:-/tmp}/$name.log): tests labelled 'jack' will skip"
+    stop_jack_server
+    unset JACK_DEFAULT_SERVER
+    export TAKTOLINO_NO_JACK=1
+    return 0
+  fi
+  echo "JACK dummy server '$name' running (pid $JACK_PID)"
+}
+
+stop_jack_server() {
+  if [ -n "${JACK_PID:-}" ]; then
+    kill "$JACK_PID" 2>/dev/null
+    wait "$JACK_PID" 2>/dev/null
+    JACK_PID=""
+  fi
+}
