@@ -8,7 +8,7 @@ start_jack_server
 export QT_QPA_PLATFORM=offscreen
 export TAKTOLINO_AUDIO_HOST=JACK
 status=0
-for b in "$build_dir"/bench/bench_*; do
+for b in "$build_dir"/bench/*/bench_*; do
   [ -x "$b" ] || continue
   echo "=== $(basename "$b")"
   "$b" || status=1
