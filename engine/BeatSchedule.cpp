@@ -8,7 +8,8 @@ std::chrono::nanoseconds TBeatSchedule::Interval(uint16_t bpm) {
     return std::chrono::nanoseconds(std::llround(60e9 / bpm));
 }
 
-TBeatSchedule::Clock::time_point TBeatSchedule::Due(Clock::time_point now, std::chrono::nanoseconds interval) const {
+TBeatSchedule::Clock::time_point TBeatSchedule::Due(Clock::time_point now,
+                                                    std::chrono::nanoseconds interval) const {
     return fireAtOnce_ ? now : last_ + interval;
 }
 
@@ -26,7 +27,8 @@ bool TBeatSchedule::Poll(Clock::time_point now, std::chrono::nanoseconds interva
     return true;
 }
 
-std::chrono::nanoseconds TBeatSchedule::UntilDue(Clock::time_point now, std::chrono::nanoseconds interval) const {
+std::chrono::nanoseconds TBeatSchedule::UntilDue(Clock::time_point now,
+                                                 std::chrono::nanoseconds interval) const {
     if (!running_)
         return std::chrono::nanoseconds::zero();
     const Clock::time_point due = Due(now, interval);

@@ -54,12 +54,12 @@ std::string WriteWaveFile(const std::string& path, const std::vector<int16_t>& s
     PutLe(header, static_cast<uint32_t>(36 + dataBytes), 4);
     header.insert(header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     PutLe(header, 16, 4);
-    PutLe(header, 1, 2);                        // PCM
-    PutLe(header, 2, 2);                        // channels
-    PutLe(header, EngineSampleRate, 4);         // frames per second
-    PutLe(header, EngineSampleRate * 4, 4);     // bytes per second
-    PutLe(header, 4, 2);                        // bytes per frame
-    PutLe(header, 16, 2);                       // bits per sample
+    PutLe(header, 1, 2);                    // PCM
+    PutLe(header, 2, 2);                    // channels
+    PutLe(header, EngineSampleRate, 4);     // frames per second
+    PutLe(header, EngineSampleRate * 4, 4); // bytes per second
+    PutLe(header, 4, 2);                    // bytes per frame
+    PutLe(header, 16, 2);                   // bits per sample
     header.insert(header.end(), {'d', 'a', 't', 'a'});
     PutLe(header, static_cast<uint32_t>(dataBytes), 4);
 

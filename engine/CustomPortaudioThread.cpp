@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <thread>
 
 #include "platform/AudioLibraries.h"
@@ -35,7 +36,8 @@ PaDeviceIndex DefaultDevice(const std::string& hostApi, bool output) {
         return output ? Pa_GetDefaultOutputDevice() : Pa_GetDefaultInputDevice();
     for (PaHostApiIndex i = 0; i < Pa_GetHostApiCount(); ++i) {
         const PaHostApiInfo* info = Pa_GetHostApiInfo(i);
-        if (info && strcasecmp(info->name, hostApi.c_str()) == 0)
+        // "JACK" names "JACK Audio Connection Kit": the host API's name is matched by its start.
+        if (info && strncasecmp(info->name, hostApi.c_str(), hostApi.size()) == 0)
             return output ? info->defaultOutputDevice : info->defaultInputDevice;
     }
     return paNoDevice;
@@ -89,7 +91,9 @@ void TCustomPortAudioThread::InitAndOpenStream() {
     Manager.PostToThread(PortAudioThreadName, "OpenStreamPortaudio", std::to_string(address));
 }
 
-void TCustomPortAudioThread::StartStream() { Manager.PostToThread(PortAudioThreadName, "StartPortaudio", ""); }
+void TCustomPortAudioThread::StartStream() {
+    Manager.PostToThread(PortAudioThreadName, "StartPortaudio", "");
+}
 
 std::optional<uint32_t> TCustomPortAudioThread::OutputLatencyFrames() const {
     uint32_t frames = outputLatencyFrames_.load(std::memory_order_relaxed);
@@ -103,7 +107,8 @@ void TCustomPortAudioThread::SetupStreamParameters(PaSampleFormat inputFormat, P
     InputParameters.channelCount = Config->InputChannels;
     InputParameters.sampleFormat = inputFormat;
     InputParameters.hostApiSpecificStreamInfo = nullptr;
-    const PaDeviceInfo* inputInfo = Config->InputDevice >= 0 ? Pa_GetDeviceInfo(InputParameters.device) : nullptr;
+    const PaDeviceInfo* inputInfo =
+        Config->InputDevice >= 0 ? Pa_GetDeviceInfo(InputParameters.device) : nullptr;
     if (!inputInfo) {
         InputParameters.device = paNoDevice;
         Config->InputDevice = paNoDevice;

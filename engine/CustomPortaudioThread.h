@@ -34,7 +34,8 @@ void PostStatusReport(const std::string& commandName, PaError errorCode, const s
 class TCustomPortAudioThread : public TManagerClientThread {
 public:
     // Threads: GUI (the engine's creator).
-    TCustomPortAudioThread(TNewThreadManager& manager, PaStreamCallback* streamCallback, bool createSuspended);
+    TCustomPortAudioThread(TNewThreadManager& manager, PaStreamCallback* streamCallback,
+                           bool createSuspended);
     ~TCustomPortAudioThread() override;
 
     // Threads: any; copies one buffer of 16-bit stereo frames.

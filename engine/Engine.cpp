@@ -9,7 +9,8 @@ TNewThreadManager* EngineThreadManager = nullptr;
 void TaktolinoCreateThreadManagerAndPAThread() {
     EngineThreadManager = new TNewThreadManager();
     try {
-        PortAudioThread.store(new TTaktolinoPortaudioThread(*EngineThreadManager, &AudioStreamCallback, true));
+        PortAudioThread.store(
+            new TTaktolinoPortaudioThread(*EngineThreadManager, &AudioStreamCallback, true));
     } catch (...) {
         platform::Dialogs().ShowMessage("TaktolinoCreateThreadManagerAndPAThread()");
     }

@@ -27,7 +27,9 @@ inline std::atomic<uint8_t> MidiVelocityLow{90};
 // The window that receives the beat messages (the main window); none until it exists.
 inline std::atomic<platform::TMessageTarget*> BeatWindow{nullptr};
 
-template <typename T> T Get(const std::atomic<T>& v) { return v.load(std::memory_order_relaxed); }
+template <typename T> T Get(const std::atomic<T>& v) {
+    return v.load(std::memory_order_relaxed);
+}
 template <typename T, typename U> void Set(std::atomic<T>& v, U value) {
     v.store(static_cast<T>(value), std::memory_order_relaxed);
 }

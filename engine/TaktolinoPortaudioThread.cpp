@@ -30,8 +30,8 @@ uint32_t FramesPerBeat(uint32_t tempo, uint16_t sampleRate) {
     return static_cast<uint32_t>(frames);
 }
 
-TTaktolinoPortaudioThread::TTaktolinoPortaudioThread(TNewThreadManager& manager, PaStreamCallback* streamCallback,
-                                                     bool createSuspended)
+TTaktolinoPortaudioThread::TTaktolinoPortaudioThread(TNewThreadManager& manager,
+                                                     PaStreamCallback* streamCallback, bool createSuspended)
     : TCustomPortAudioThread(manager, streamCallback, createSuspended),
       clickHigh_("ClickHigh", EngineFramesPerBuffer), clickLow_("ClickLow", EngineFramesPerBuffer) {}
 
@@ -107,7 +107,8 @@ void TTaktolinoPortaudioThread::MixTone(int16_t* output) {
     if (request != toneSeen_) {
         toneSeen_ = request;
         toneRemaining_ = toneFrames_.load(std::memory_order_relaxed);
-        toneStep_ = 2.0 * std::numbers::pi * toneFrequency_.load(std::memory_order_relaxed) / EngineSampleRate;
+        toneStep_ =
+            2.0 * std::numbers::pi * toneFrequency_.load(std::memory_order_relaxed) / EngineSampleRate;
         tonePhase_ = 0.0;
     }
     const uint32_t frames = std::min(toneRemaining_, EngineFramesPerBuffer);
@@ -162,8 +163,8 @@ void TTaktolinoPortaudioThread::Execute() {
     }
 }
 
-int AudioStreamCallback(const void* input, void* output, unsigned long frameCount, const PaStreamCallbackTimeInfo*,
-                        PaStreamCallbackFlags, void*) {
+int AudioStreamCallback(const void* input, void* output, unsigned long frameCount,
+                        const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void*) {
     if (TTaktolinoPortaudioThread* engine = PortAudioThread.load(std::memory_order_acquire))
         engine->ProcessBuffer(input, output);
     else

@@ -45,7 +45,8 @@ extern std::atomic<TMidiClickFunction> MidiClickFunction;
 class TTaktolinoPortaudioThread : public TCustomPortAudioThread, private platform::TToneSink {
 public:
     // Threads: GUI. Loads the click sounds; raises platform::Exception when one is missing.
-    TTaktolinoPortaudioThread(TNewThreadManager& manager, PaStreamCallback* streamCallback, bool createSuspended);
+    TTaktolinoPortaudioThread(TNewThreadManager& manager, PaStreamCallback* streamCallback,
+                              bool createSuspended);
     // Threads: GUI. Ends the loop, then stops and closes the stream before anything is freed.
     ~TTaktolinoPortaudioThread() override;
 

@@ -77,9 +77,13 @@ bool HasPcSpeaker() {
 #endif
 }
 
-void RegisterToneSink(TToneSink* sink) { toneSink.store(sink); }
+void RegisterToneSink(TToneSink* sink) {
+    toneSink.store(sink);
+}
 
-void UnregisterToneSink(TToneSink* sink) { toneSink.compare_exchange_strong(sink, nullptr); }
+void UnregisterToneSink(TToneSink* sink) {
+    toneSink.compare_exchange_strong(sink, nullptr);
+}
 
 void Beep(uint32_t frequencyHz, uint32_t durationMs) {
     const auto duration = std::chrono::milliseconds(durationMs);

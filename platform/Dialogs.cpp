@@ -10,12 +10,14 @@ namespace {
 class TConsoleDialogs : public TDialogs {
 public:
     void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    TModalResult MessageDlg(const std::string&, const std::string& text, TMsgDlgType, TMsgDlgButtons) override {
+    TModalResult MessageDlg(const std::string&, const std::string& text, TMsgDlgType,
+                            TMsgDlgButtons) override {
         ShowMessage(text);
         return TModalResult::mrCancel;
     }
     std::optional<std::string> OpenFileName(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> SaveFileName(const std::string&, const std::string&, const std::string&) override {
+    std::optional<std::string> SaveFileName(const std::string&, const std::string&,
+                                            const std::string&) override {
         return {};
     }
     std::optional<std::string> SelectDirectory(const std::string&) override { return {}; }
@@ -31,15 +33,17 @@ TDialogs& Dialogs() {
     return dialogs ? *dialogs : consoleDialogs;
 }
 
-void SetDialogs(TDialogs* dialogs) { current.store(dialogs, std::memory_order_release); }
+void SetDialogs(TDialogs* dialogs) {
+    current.store(dialogs, std::memory_order_release);
+}
 
 void TScriptedDialogs::ShowMessage(const std::string& text) {
     std::lock_guard lock(mutex_);
     shown_.push_back({"", text, TMsgDlgType::mtCustom, mbOK});
 }
 
-TModalResult TScriptedDialogs::MessageDlg(const std::string& caption, const std::string& text, TMsgDlgType type,
-                                          TMsgDlgButtons buttons) {
+TModalResult TScriptedDialogs::MessageDlg(const std::string& caption, const std::string& text,
+                                          TMsgDlgType type, TMsgDlgButtons buttons) {
     std::lock_guard lock(mutex_);
     shown_.push_back({caption, text, type, buttons});
     if (answers_.empty())
@@ -67,7 +71,9 @@ std::optional<std::string> TScriptedDialogs::SaveFileName(const std::string&, co
     return NextPath();
 }
 
-std::optional<std::string> TScriptedDialogs::SelectDirectory(const std::string&) { return NextPath(); }
+std::optional<std::string> TScriptedDialogs::SelectDirectory(const std::string&) {
+    return NextPath();
+}
 
 void TScriptedDialogs::AnswerNext(TModalResult answer) {
     std::lock_guard lock(mutex_);
@@ -92,8 +98,12 @@ std::vector<std::string> TScriptedDialogs::Texts() const {
     return texts;
 }
 
-TDialogsGuard::TDialogsGuard(TDialogs& dialogs) : previous_(current.load()) { SetDialogs(&dialogs); }
+TDialogsGuard::TDialogsGuard(TDialogs& dialogs) : previous_(current.load()) {
+    SetDialogs(&dialogs);
+}
 
-TDialogsGuard::~TDialogsGuard() { SetDialogs(previous_); }
+TDialogsGuard::~TDialogsGuard() {
+    SetDialogs(previous_);
+}
 
 } // namespace platform

@@ -27,7 +27,8 @@ public:
     virtual TModalResult MessageDlg(const std::string& caption, const std::string& text, TMsgDlgType type,
                                     TMsgDlgButtons buttons) = 0;
     // Return the chosen path, or nothing when the user cancelled.
-    virtual std::optional<std::string> OpenFileName(const std::string& initialDir, const std::string& filter) = 0;
+    virtual std::optional<std::string> OpenFileName(const std::string& initialDir,
+                                                    const std::string& filter) = 0;
     virtual std::optional<std::string> SaveFileName(const std::string& initialDir, const std::string& filter,
                                                     const std::string& defaultExt) = 0;
     virtual std::optional<std::string> SelectDirectory(const std::string& initialDir) = 0;
@@ -51,7 +52,8 @@ public:
     void ShowMessage(const std::string& text) override;
     TModalResult MessageDlg(const std::string& caption, const std::string& text, TMsgDlgType type,
                             TMsgDlgButtons buttons) override;
-    std::optional<std::string> OpenFileName(const std::string& initialDir, const std::string& filter) override;
+    std::optional<std::string> OpenFileName(const std::string& initialDir,
+                                            const std::string& filter) override;
     std::optional<std::string> SaveFileName(const std::string& initialDir, const std::string& filter,
                                             const std::string& defaultExt) override;
     std::optional<std::string> SelectDirectory(const std::string& initialDir) override;

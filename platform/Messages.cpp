@@ -108,7 +108,9 @@ bool PostMessage(TMessageTarget* target, uint32_t msg, intptr_t wParam, intptr_t
     return true;
 }
 
-uint64_t DroppedMessageCount() { return droppedCount.load(std::memory_order_relaxed); }
+uint64_t DroppedMessageCount() {
+    return droppedCount.load(std::memory_order_relaxed);
+}
 
 struct TMessagePump::Impl {
     int readFd = -1;
@@ -153,9 +155,13 @@ TMessagePump& TMessagePump::Instance() {
     return *instance;
 }
 
-void TMessagePump::Register(TMessageTarget* target) { targets_.insert(target); }
+void TMessagePump::Register(TMessageTarget* target) {
+    targets_.insert(target);
+}
 
-void TMessagePump::Unregister(TMessageTarget* target) { targets_.erase(target); }
+void TMessagePump::Unregister(TMessageTarget* target) {
+    targets_.erase(target);
+}
 
 std::size_t TMessagePump::DeliverPostedMessages() {
     if (impl_->readFd >= 0) {
@@ -176,6 +182,8 @@ std::size_t TMessagePump::DeliverPostedMessages() {
     return delivered;
 }
 
-int TMessagePump::WakeupDescriptor() const { return impl_->readFd; }
+int TMessagePump::WakeupDescriptor() const {
+    return impl_->readFd;
+}
 
 } // namespace platform

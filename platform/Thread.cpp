@@ -7,7 +7,9 @@ namespace platform {
 TThread::TThread(bool createSuspended, std::size_t stackSize)
     : stackSize_(stackSize), createSuspended_(createSuspended) {}
 
-TThread::~TThread() { EndThread(); }
+TThread::~TThread() {
+    EndThread();
+}
 
 void TThread::AfterConstruction() {
     if (!createSuspended_)

@@ -15,11 +15,14 @@ template <typename Fn> auto OnGuiThread(Fn fn) -> decltype(fn()) {
     if (!app || QThread::currentThread() == app->thread())
         return fn();
     decltype(fn()) result{};
-    QMetaObject::invokeMethod(app, [&] { result = fn(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [&] { result = fn(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 QMessageBox::Icon IconOf(TMsgDlgType type) {
     switch (type) {
@@ -89,9 +92,11 @@ TModalResult TQtDialogs::MessageDlg(const std::string& caption, const std::strin
     });
 }
 
-std::optional<std::string> TQtDialogs::OpenFileName(const std::string& initialDir, const std::string& filter) {
+std::optional<std::string> TQtDialogs::OpenFileName(const std::string& initialDir,
+                                                    const std::string& filter) {
     return OnGuiThread([&] {
-        return PathOrNothing(QFileDialog::getOpenFileName(nullptr, {}, Q(initialDir), Q(QtFilterFromPairs(filter))));
+        return PathOrNothing(
+            QFileDialog::getOpenFileName(nullptr, {}, Q(initialDir), Q(QtFilterFromPairs(filter))));
     });
 }
 
@@ -111,7 +116,8 @@ std::optional<std::string> TQtDialogs::SaveFileName(const std::string& initialDi
 }
 
 std::optional<std::string> TQtDialogs::SelectDirectory(const std::string& initialDir) {
-    return OnGuiThread([&] { return PathOrNothing(QFileDialog::getExistingDirectory(nullptr, {}, Q(initialDir))); });
+    return OnGuiThread(
+        [&] { return PathOrNothing(QFileDialog::getExistingDirectory(nullptr, {}, Q(initialDir))); });
 }
 
 } // namespace platform

@@ -11,7 +11,8 @@ public:
     void ShowMessage(const std::string& text) override;
     TModalResult MessageDlg(const std::string& caption, const std::string& text, TMsgDlgType type,
                             TMsgDlgButtons buttons) override;
-    std::optional<std::string> OpenFileName(const std::string& initialDir, const std::string& filter) override;
+    std::optional<std::string> OpenFileName(const std::string& initialDir,
+                                            const std::string& filter) override;
     std::optional<std::string> SaveFileName(const std::string& initialDir, const std::string& filter,
                                             const std::string& defaultExt) override;
     std::optional<std::string> SelectDirectory(const std::string& initialDir) override;

@@ -1,0 +1,202 @@
+// The audio path: where clicks and beat messages fall, driven through the real stream callback.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "EngineFixture.h"
+
+using namespace engine;
+using enginetest::EngineFixture;
+
+namespace {
+
+// Allocation counter for the real-time test: counts operator new on threads that switch it on.
+std::atomic<long> allocations{0};
+thread_local bool countAllocations = false;
+
+bool IsSilent(const std::vector<int16_t>& buffer, uint32_t fromFrame = 0, uint32_t toFrame = 512) {
+    for (uint32_t i = 2 * fromFrame; i < 2 * toFrame; ++i)
+        if (buffer[i] != 0)
+            return false;
+    return true;
+}
+
+struct Onset {
+    uint64_t frame;
+    bool accent;
+};
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (countAllocations)
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+class ClickScheduler : public EngineFixture {
+protected:
+    // Runs `buffers` buffers and returns where the clicks start. The sounds begin with a zero sample,
+    // so an onset is found by matching the opening frames of either sound, not by the first non-zero.
+    std::vector<Onset> Onsets(uint64_t buffers) {
+        std::vector<int16_t> track;
+        for (uint64_t b = 0; b < buffers; ++b) {
+            auto buffer = Callback();
+            track.insert(track.end(), buffer.begin(), buffer.end());
+        }
+        std::vector<Onset> onsets;
+        const int16_t* high = thread_->ClickHighSound().Samples();
+        const int16_t* low = thread_->ClickLowSound().Samples();
+        constexpr std::size_t probe = 64 * 2; // samples compared at each candidate frame
+        for (std::size_t f = 0; f + 64 <= track.size() / 2; ++f) {
+            const int16_t* at = track.data() + 2 * f;
+            if (at[2] == 0 && at[3] == 0)
+                continue; // every click has sound in its second frame
+            if (std::memcmp(at, high, probe * 2) == 0)
+                onsets.push_back({f, true});
+            else if (std::memcmp(at, low, probe * 2) == 0)
+                onsets.push_back({f, false});
+            else
+                continue;
+            f += 511;
+        }
+        return onsets;
+    }
+};
+
+TEST_F(ClickScheduler, At120BpmClicksAndBeatMessagesFallOnTheirBuffers) {
+    Start(120, 4);
+    std::vector<int> clickBuffers, messageBuffers;
+    bool previousSounded = false;
+    for (int b = 0; b < 200; ++b) {
+        const std::size_t before = window_.Beats.size();
+        const bool sounded = !IsSilent(Callback());
+        if (sounded && !previousSounded) // a click crossing a buffer boundary sounds in two buffers
+            clickBuffers.push_back(b);
+        previousSounded = sounded;
+        if (window_.Beats.size() > before)
+            messageBuffers.push_back(b);
+    }
+    EXPECT_EQ(clickBuffers, (std::vector<int>{0, 43, 86, 129, 172}));
+    EXPECT_EQ(messageBuffers, (std::vector<int>{19, 62, 105, 148, 191}));
+    EXPECT_EQ(window_.Beats, (std::vector<int>{1, 2, 3, 4, 1}));
+}
+
+TEST_F(ClickScheduler, ClicksAreExactlyOneBeatApartAtEveryTempo) {
+    for (int bpm : {25, 60, 120, 160, 200, 250}) {
+        SCOPED_TRACE(bpm);
+        TearDown();
+        SetUp();
+        Start(bpm, 4);
+        const uint64_t framesPerBeat = FramesPerBeat(bpm, 44100);
+        const auto onsets = Onsets(9 * framesPerBeat / 512 + 2);
+        ASSERT_GE(onsets.size(), 9u);
+        for (std::size_t i = 0; i < onsets.size(); ++i) {
+            EXPECT_EQ(onsets[i].frame, i * framesPerBeat);
+            EXPECT_EQ(onsets[i].accent, i % 4 == 0) << "beat " << i;
+        }
+    }
+}
+
+TEST(FramesPerBeat, RoundsHalfToEvenAndRejectsOverflow) {
+    EXPECT_EQ(FramesPerBeat(25, 44100), 105840u);
+    EXPECT_EQ(FramesPerBeat(160, 44100), 16538u); // 16537.5 rounds to even
+    EXPECT_EQ(FramesPerBeat(200, 44100), 13230u);
+    EXPECT_EQ(FramesPerBeat(250, 44100), 10584u);
+    EXPECT_THROW(FramesPerBeat(0, 44100), std::range_error);
+}
+
+TEST_F(ClickScheduler, EveryClickStartsWithItsSoundsFirstFrameAndHoldsNoHeaderByte) {
+    Start(250, 3);
+    const auto& high = thread_->ClickHighSound();
+    const auto& low = thread_->ClickLowSound();
+    ASSERT_EQ(high.File().size(), 3576u);
+    ASSERT_EQ(low.File().size(), 3536u);
+    // A whole click, reassembled across the buffer boundary, equals the first 512 frames of its sound.
+    std::vector<int16_t> track;
+    for (int b = 0; b < 3 * 21 + 2; ++b) {
+        auto buffer = Callback();
+        track.insert(track.end(), buffer.begin(), buffer.end());
+    }
+    for (int beat = 0; beat < 3; ++beat) {
+        SCOPED_TRACE(beat);
+        const int16_t* click = track.data() + 2 * beat * 10584;
+        const TClickSound& sound = beat == 0 ? high : low;
+        EXPECT_EQ(std::memcmp(click, sound.Samples(), 2048), 0);
+        EXPECT_NE(std::memcmp(click, sound.File().data(), 44), 0);
+        EXPECT_TRUE(std::all_of(click + 1024, click + 2 * 10584, [](int16_t s) { return s == 0; }))
+            << "only 512 frames of the sound are played";
+    }
+}
+
+TEST_F(ClickScheduler, MetreChangeFromSevenToThreeRestartsTheBarAtTheNextAdvance) {
+    Start(250, 7);
+    Set(CurrentBeat, 6);
+    Callback(); // click of beat 6
+    Set(BeatsPerBar, 3);
+    for (int b = 1; b < 20 * 3 + 1; ++b)
+        Callback();
+    EXPECT_EQ(window_.Beats, (std::vector<int>{6, 1, 2}));
+}
+
+TEST_F(ClickScheduler, StopAndStartMidBarContinuesWithTheBeatThatWasDue) {
+    Start(120, 4);
+    for (int b = 0; b < 43 + 20; ++b) // beats 1 and 2 have sounded and been counted
+        Callback();
+    ASSERT_EQ(window_.Beats, (std::vector<int>{1, 2}));
+    Set(MetronomeRunning, false);
+    Callback();
+    EXPECT_EQ(FrameCounter.load(), 0u);
+    for (int b = 0; b < 100; ++b)
+        EXPECT_TRUE(IsSilent(Callback()));
+    EXPECT_EQ(window_.Beats.size(), 2u) << "no beat message while stopped";
+    Set(MetronomeRunning, true);
+    const auto onsets = Onsets(43 + 20);
+    ASSERT_FALSE(onsets.empty());
+    EXPECT_EQ(onsets.front().frame, 0u) << "the click starts with the first buffer after the start";
+    EXPECT_FALSE(onsets.front().accent);
+    EXPECT_EQ(window_.Beats, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(ClickScheduler, TimerOutputsLeaveTheStreamSilent) {
+    Start(250, 4);
+    Set(ClickDevice, cdMidi);
+    for (int b = 0; b < 60; ++b)
+        EXPECT_TRUE(IsSilent(Callback()));
+    EXPECT_TRUE(window_.Beats.empty()) << "the timer path posts the beats of the MIDI output";
+}
+
+TEST_F(ClickScheduler, NoAllocationInTenThousandCallbacks) {
+    Start(250, 7);
+    std::vector<int16_t> buffer(1024);
+    Callback(); // first touch of everything the callback uses
+    allocations = 0;
+    countAllocations = true;
+    for (int i = 0; i < 10000; ++i) {
+        if (i % 2000 == 0)
+            Set(BPM, 25 + i / 100);
+        AudioStreamCallback(nullptr, buffer.data(), 512, nullptr, 0, nullptr);
+    }
+    countAllocations = false;
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_GT(pump_.DeliverPostedMessages(), 0u) << "beat messages were posted meanwhile";
+}
+
+TEST(StreamCallback, PlaysSilenceWithoutAnEngine) {
+    ASSERT_EQ(PortAudioThread.load(), nullptr);
+    std::vector<int16_t> buffer(1024, 123);
+    EXPECT_EQ(AudioStreamCallback(nullptr, buffer.data(), 512, nullptr, 0, nullptr), paContinue);
+    EXPECT_TRUE(IsSilent(buffer));
+}

@@ -1,0 +1,125 @@
+// The PortAudio worker without an audio server: every failure is a report, nothing is raised and
+// nothing is printed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "StatusRecorder.h"
+#include "engine/Engine.h"
+#include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
+
+using namespace engine;
+using enginetest::TStatusRecorder;
+
+namespace {
+
+// Captures what is written to standard error (file descriptor 2) while it lives.
+class StderrCapture {
+public:
+    StderrCapture() {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        file_ = std::tmpfile();
+        ::dup2(::fileno(file_), 2);
+    }
+    ~StderrCapture() { Restore(); }
+    std::string Restore() {
+        if (saved_ < 0)
+            return text_;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+        std::rewind(file_);
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0)
+            text_.append(buffer, n);
+        std::fclose(file_);
+        return text_;
+    }
+
+private:
+    int saved_ = -1;
+    std::FILE* file_ = nullptr;
+    std::string text_;
+};
+
+} // namespace
+
+TEST(PortAudioWorker, WithoutAServerEveryFailureIsAReportAndTheTerminalStaysQuiet) {
+    ::setenv("JACK_DEFAULT_SERVER", "taktolino-no-such-server", 1);
+    platform::TScriptedDialogs dialogs;
+    platform::TDialogsGuard dialogsGuard(dialogs);
+    platform::TMessagePump pump;
+    TStatusRecorder recorder;
+    pump.Register(&recorder);
+    StatusWindow.store(&recorder);
+
+    StderrCapture capture;
+    {
+        TNewThreadManager manager;
+        TTaktolinoPortaudioThread worker(manager, &AudioStreamCallback, true);
+        worker.Config->HostApi = "JACK";
+        for (const char* command : {"InitPortaudio", "OpenStreamPortaudio", "StartPortaudio", "StopPortaudio",
+                                    "CloseStreamPortaudio", "IsFormatSupported"}) {
+            const std::string data = std::string(command) == "OpenStreamPortaudio"
+                                         ? std::to_string(reinterpret_cast<intptr_t>(&AudioStreamCallback))
+                                         : "";
+            EXPECT_NO_THROW(EXPECT_TRUE(worker.HandleThreadMessage(TThreadMessageObject(command, data))));
+        }
+        EXPECT_FALSE(worker.HandleThreadMessage(TThreadMessageObject("startportaudio", "")))
+            << "commands are compared with their letter case";
+        EXPECT_EQ(worker.Config->OutputDevice, paNoDevice);
+        EXPECT_EQ(worker.Config->InputDevice, paNoDevice);
+        EXPECT_EQ(worker.Config->InputChannels, 2);
+    }
+    const std::string printed = capture.Restore();
+    StatusWindow.store(nullptr);
+    pump.DeliverPostedMessages();
+    pump.Unregister(&recorder);
+
+    EXPECT_EQ(printed, "");
+    ASSERT_EQ(recorder.Reports.size(), 9u);
+    const auto& r = recorder.Reports;
+    EXPECT_EQ(r[0].Command, "InitPortaudio");
+    EXPECT_EQ(r[0].Code, paNoError);
+    EXPECT_EQ(r[1].Command, "OpenStreamPortaudio");
+    EXPECT_NE(r[1].Code, paNoError);
+    EXPECT_EQ(r[1].Text, Pa_GetErrorText(static_cast<PaError>(r[1].Code)));
+    EXPECT_EQ(r[2].Text, "DEBUG:  Error while Pa_StartStream()");
+    EXPECT_EQ(r[3].Text, "DEBUG:  Error while Pa_StopStream()");
+    EXPECT_EQ(r[4].Command, "CloseStreamPortaudio");
+    EXPECT_NE(r[4].Code, paNoError);
+    EXPECT_EQ(r[5].Text, "INchannelCount = 2");
+    EXPECT_EQ(r[8].Text, "SampleRate = 44100");
+    const auto texts = dialogs.Texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "Exception in Pa_GetDeviceInfo()");
+}
+
+TEST(PortAudioWorker, ACallbackAddressThatIsNoNumberEndsTheRunWithItsError) {
+    platform::TScriptedDialogs dialogs;
+    platform::TDialogsGuard dialogsGuard(dialogs);
+    TNewThreadManager manager;
+    TTaktolinoPortaudioThread worker(manager, &AudioStreamCallback, true);
+    manager.PostToThread(PortAudioThreadName, "OpenStreamPortaudio", "12ab");
+    worker.Resume();
+    worker.WaitFor();
+    ASSERT_TRUE(worker.FatalException());
+    EXPECT_THROW(std::rethrow_exception(worker.FatalException()), platform::Exception);
+}
+
+TEST(EngineLifecycle, CreateAndTerminatePublishAndClearTheGlobals) {
+    TaktolinoCreateThreadManagerAndPAThread();
+    ASSERT_NE(EngineThreadManager, nullptr);
+    ASSERT_NE(PortAudioThread.load(), nullptr);
+    EXPECT_TRUE(EngineThreadManager->PostToThread("portaudiothread", "Nothing", ""));
+    TerminateThreadManagerAndPAThread();
+    EXPECT_EQ(EngineThreadManager, nullptr);
+    EXPECT_EQ(PortAudioThread.load(), nullptr);
+}
