@@ -5,18 +5,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
+#include "AllocationCounter.h"
 #include "EngineFixture.h"
 
 using namespace engine;
 using enginetest::EngineFixture;
 
 namespace {
-
-// Allocation counter for the real-time test: counts operator new on threads that switch it on.
-std::atomic<long> allocations{0};
-thread_local bool countAllocations = false;
 
 bool IsSilent(const std::vector<int16_t>& buffer, uint32_t fromFrame = 0, uint32_t toFrame = 512) {
     for (uint32_t i = 2 * fromFrame; i < 2 * toFrame; ++i)
@@ -31,20 +27,6 @@ struct Onset {
 };
 
 } // namespace
-
-void* operator new(std::size_t size) {
-    if (countAllocations)
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 class ClickScheduler : public EngineFixture {
 protected:
@@ -179,18 +161,18 @@ TEST_F(ClickScheduler, TimerOutputsLeaveTheStreamSilent) {
 }
 
 TEST_F(ClickScheduler, NoAllocationInTenThousandCallbacks) {
+    if (!enginetest::AllocationCountingAvailable())
+        GTEST_SKIP() << "ThreadSanitizer replaces operator new; counted in the other builds";
     Start(250, 7);
     std::vector<int16_t> buffer(1024);
     Callback(); // first touch of everything the callback uses
-    allocations = 0;
-    countAllocations = true;
+    enginetest::BeginCountingAllocations();
     for (int i = 0; i < 10000; ++i) {
         if (i % 2000 == 0)
             Set(BPM, 25 + i / 100);
         AudioStreamCallback(nullptr, buffer.data(), 512, nullptr, 0, nullptr);
     }
-    countAllocations = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(enginetest::EndCountingAllocations(), 0);
     EXPECT_GT(pump_.DeliverPostedMessages(), 0u) << "beat messages were posted meanwhile";
 }
 
