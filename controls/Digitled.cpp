@@ -1,0 +1,68 @@
+#include "controls/Digitled.h"
+
+#include "platform/canvas/QtCanvas.h"
+
+#include <QPainter>
+
+namespace controls {
+
+TDigitLed::TDigitLed(QWidget* owner) : QWidget(owner) {
+    resize(DefaultWidth, DefaultHeight);
+    offColor_ = color_;
+}
+
+void TDigitLed::SetColor(TColor color) {
+    if (color == color_)
+        return;
+    color_ = color;
+    update();
+}
+
+void TDigitLed::SetOnColor(TColor color) {
+    onColor_ = color;
+    update();
+}
+
+void TDigitLed::SetOffColor(TColor color) {
+    offColor_ = color;
+    update();
+}
+
+void TDigitLed::SetSegments(TBarSet segments) {
+    state_.Segments = segments & AllBars;
+    update();
+}
+
+void TDigitLed::SetLedStyle(TLedStyles style) {
+    ledStyle_ = style;
+    SetCharacter(state_.Character);
+}
+
+void TDigitLed::SetCharacter(const std::string& text) {
+    state_ = AssignCharacter(state_, text, ledStyle_);
+    update();
+}
+
+void TDigitLed::Paint(platform::TCanvas& canvas) const {
+    if (parentWidget() == nullptr)
+        return;
+    const int gx = GridStep(width());
+    const int gy = GridStep(height());
+    canvas.Pen.Width = 1;
+    canvas.Pen.Style = platform::TPenStyle::psSolid;
+    canvas.Brush.Style = platform::TBrushStyle::bsSolid;
+    for (int bit = 0; bit < DigitBarCount; ++bit) {
+        const auto bar = static_cast<TDigitBars>(bit);
+        canvas.Brush.Color = (state_.Segments & BarBit(bar)) != 0 ? onColor_ : offColor_;
+        canvas.Pen.Color = offColor_;
+        canvas.Polygon(BarPolygon(bar, gx, gy));
+    }
+}
+
+void TDigitLed::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    platform::TQtCanvas canvas(painter);
+    Paint(canvas);
+}
+
+} // namespace controls
