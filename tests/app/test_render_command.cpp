@@ -23,7 +23,8 @@ struct RunResult {
 };
 
 RunResult Taktolino(const std::string& args) {
-    const fs::path errFile = fs::temp_directory_path() / "taktolino-test-stderr.txt";
+    // One file per test process: ctest runs the tests of this binary in parallel processes.
+    const fs::path errFile = fs::temp_directory_path() / ("taktolino-stderr-" + std::to_string(::getpid()));
     const std::string command =
         std::string(TAKTOLINO_EXE) + " " + args + " 2>" + errFile.string() + " >/dev/null";
     const int raw = std::system(command.c_str());
