@@ -1,0 +1,338 @@
+#include "RtMidiSystem.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
+#include <rtmidi/RtMidi.h>
+
+#include "MidiInPort.h"
+#include "platform/AudioLibraries.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* ClientName = "Taktolino";
+
+// What an RtMidi object reported through its error callback since it was last cleared. RtMidi throws
+// or prints only when no callback is set, so every object gets one before its first call.
+struct TRtErrors {
+    bool Failed = false;
+    RtMidiError::Type Type = RtMidiError::UNSPECIFIED;
+
+    static void Record(RtMidiError::Type type, const std::string&, void* self) {
+        auto* errors = static_cast<TRtErrors*>(self);
+        errors->Failed = true;
+        errors->Type = type;
+    }
+};
+
+TMidiResult ResultOf(RtMidiError::Type type) {
+    switch (type) {
+    case RtMidiError::INVALID_PARAMETER:
+    case RtMidiError::INVALID_DEVICE:
+    case RtMidiError::NO_DEVICES_FOUND:
+        return MidiErrBadDeviceId;
+    case RtMidiError::MEMORY_ERROR:
+        return MidiErrNoMemory;
+    case RtMidiError::DRIVER_ERROR:
+        return MidiErrNoDriver;
+    case RtMidiError::INVALID_USE:
+        return MidiErrAllocated;
+    default:
+        return MidiErrUnspecified;
+    }
+}
+
+// Runs an RtMidi call and turns what it reported, by callback or by throwing, into a result code.
+template <typename Call> TMidiResult Guarded(TRtErrors& errors, Call call) {
+    errors = {};
+    try {
+        call();
+    } catch (const RtMidiError& error) {
+        return ResultOf(error.getType());
+    } catch (const std::bad_alloc&) {
+        return MidiErrNoMemory;
+    } catch (const std::exception&) {
+        return MidiErrUnspecified;
+    }
+    return errors.Failed ? ResultOf(errors.Type) : MidiNoError;
+}
+
+RtMidi::Api ApiOf(TRtMidiSystem::TBackend backend) {
+    return backend == TRtMidiSystem::TBackend::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
+}
+
+// RtMidi announces a missing sequencer or server on standard error before a callback can be set, so
+// the services are tried here first, quietly.
+TRtMidiSystem::TBackend ProbeBackend() {
+    SilenceAudioLibraryMessages();
+    snd_seq_t* sequencer = nullptr;
+    if (snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) == 0) {
+        snd_seq_close(sequencer);
+        return TRtMidiSystem::TBackend::Alsa;
+    }
+    jack_status_t status{};
+    if (jack_client_t* client = jack_client_open("taktolino-probe", JackNoStartServer, &status)) {
+        jack_client_close(client);
+        return TRtMidiSystem::TBackend::Jack;
+    }
+    return TRtMidiSystem::TBackend::None;
+}
+
+std::vector<std::string> PortNames(RtMidi& lister, TRtErrors& errors) {
+    std::vector<std::string> names;
+    Guarded(errors, [&] {
+        const unsigned count = lister.getPortCount();
+        for (unsigned i = 0; i < count; ++i)
+            names.push_back(lister.getPortName(i));
+    });
+    return names;
+}
+
+std::optional<unsigned> FindPort(RtMidi& midi, TRtErrors& errors, const std::string& name) {
+    const std::vector<std::string> names = PortNames(midi, errors);
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end())
+        return std::nullopt;
+    return static_cast<unsigned>(found - names.begin());
+}
+
+// Bytes of a short message by its status; 0 for what is not a short message.
+std::size_t ShortMessageLength(uint8_t status) {
+    if (status < 0x80)
+        return 0;
+    if (status < 0xC0 || (status >= 0xE0 && status < 0xF0) || status == 0xF2)
+        return 3;
+    if (status < 0xE0 || status == 0xF1 || status == 0xF3)
+        return 2;
+    if (status == 0xF6 || status >= 0xF8)
+        return 1;
+    return 0;
+}
+
+struct TOutPort {
+    std::mutex SendMutex;
+    TRtErrors Errors;
+    std::unique_ptr<RtMidiOut> Out;
+
+    TMidiHandle Handle() { return static_cast<TMidiHandle>(reinterpret_cast<uintptr_t>(this)); }
+    static TOutPort* FromHandle(TMidiHandle handle) {
+        return reinterpret_cast<TOutPort*>(static_cast<uintptr_t>(handle));
+    }
+};
+
+struct TInPort : TMidiInPort {
+    using TMidiInPort::TMidiInPort;
+    TRtErrors Errors;
+    std::unique_ptr<RtMidiIn> In;
+
+    static TInPort* FromHandle(TMidiHandle handle) {
+        return static_cast<TInPort*>(TMidiInPort::FromHandle(handle));
+    }
+
+    // RtMidi's input thread (ALSA) or JACK's process thread.
+    static void Received(double, std::vector<unsigned char>* message, void* self) {
+        auto* port = static_cast<TInPort*>(self);
+        if (message->empty())
+            return;
+        if (message->front() == 0xF0)
+            port->DeliverSysEx(message->data(), message->size());
+        else
+            port->DeliverShort(message->data(), message->size());
+    }
+};
+
+} // namespace
+
+struct TRtMidiSystem::TLister {
+    bool Input = false;
+    TRtErrors Errors;
+    std::unique_ptr<RtMidiIn> In;
+    std::unique_ptr<RtMidiOut> Out;
+    RtMidi* Midi = nullptr; // whichever of the two this direction uses
+    std::vector<std::string> Names;
+};
+
+TRtMidiSystem::TRtMidiSystem() : outputs_(std::make_unique<TLister>()), inputs_(std::make_unique<TLister>()) {
+    inputs_->Input = true;
+}
+
+TRtMidiSystem::~TRtMidiSystem() = default;
+
+TRtMidiSystem::TBackend TRtMidiSystem::Backend() {
+    std::lock_guard lock(mutex_);
+    if (!probed_) {
+        backend_ = ProbeBackend();
+        probed_ = true;
+    }
+    return backend_;
+}
+
+uint32_t TRtMidiSystem::Count(TLister& lister) {
+    const TBackend backend = Backend();
+    std::lock_guard lock(mutex_);
+    lister.Names.clear();
+    if (backend == TBackend::None)
+        return 0;
+    if (!lister.Midi) {
+        Guarded(lister.Errors, [&] {
+            if (lister.Input)
+                lister.Midi = (lister.In = std::make_unique<RtMidiIn>(ApiOf(backend), ClientName)).get();
+            else
+                lister.Midi = (lister.Out = std::make_unique<RtMidiOut>(ApiOf(backend), ClientName)).get();
+            lister.Midi->setErrorCallback(&TRtErrors::Record, &lister.Errors);
+        });
+        if (!lister.Midi)
+            return 0;
+    }
+    lister.Names = PortNames(*lister.Midi, lister.Errors);
+    return static_cast<uint32_t>(lister.Names.size());
+}
+
+TMidiResult TRtMidiSystem::Caps(TLister& lister, uint32_t port, TMidiCaps& caps) {
+    caps = {};
+    std::lock_guard lock(mutex_);
+    if (port >= lister.Names.size())
+        return MidiErrBadDeviceId;
+    const std::string& name = lister.Names[port];
+    std::memcpy(caps.ProductName, name.data(), std::min(name.size(), MidiProductNameLength));
+    return MidiNoError;
+}
+
+std::string TRtMidiSystem::ListedName(TLister& lister, uint32_t port) {
+    std::lock_guard lock(mutex_);
+    return port < lister.Names.size() ? lister.Names[port] : std::string();
+}
+
+uint32_t TRtMidiSystem::OutGetNumDevs() {
+    return Count(*outputs_);
+}
+
+TMidiResult TRtMidiSystem::OutGetDevCaps(uint32_t port, TMidiCaps& caps) {
+    return Caps(*outputs_, port, caps);
+}
+
+TMidiResult TRtMidiSystem::OutOpen(TMidiHandle& handle, uint32_t port) {
+    handle = NoMidiHandle;
+    const std::string name = ListedName(*outputs_, port);
+    if (name.empty())
+        return MidiErrBadDeviceId;
+    auto open = std::make_unique<TOutPort>();
+    std::optional<unsigned> index;
+    TMidiResult result = Guarded(open->Errors, [&] {
+        open->Out = std::make_unique<RtMidiOut>(ApiOf(Backend()), ClientName);
+        open->Out->setErrorCallback(&TRtErrors::Record, &open->Errors);
+        index = FindPort(*open->Out, open->Errors, name);
+    });
+    if (result == MidiNoError && !index)
+        result = MidiErrBadDeviceId;
+    if (result == MidiNoError)
+        result = Guarded(open->Errors, [&] { open->Out->openPort(*index, "Taktolino out"); });
+    if (result == MidiNoError && !open->Out->isPortOpen())
+        result = MidiErrAllocated;
+    if (result != MidiNoError)
+        return result;
+    handle = open.release()->Handle();
+    return MidiNoError;
+}
+
+TMidiResult TRtMidiSystem::OutClose(TMidiHandle handle) {
+    if (handle == NoMidiHandle)
+        return MidiErrInvalidHandle;
+    delete TOutPort::FromHandle(handle);
+    return MidiNoError;
+}
+
+TMidiResult TRtMidiSystem::OutShortMsg(TMidiHandle handle, uint32_t message) {
+    if (handle == NoMidiHandle)
+        return MidiErrInvalidHandle;
+    const uint8_t bytes[3] = {static_cast<uint8_t>(message), static_cast<uint8_t>(message >> 8),
+                              static_cast<uint8_t>(message >> 16)};
+    const std::size_t size = ShortMessageLength(bytes[0]);
+    if (size == 0)
+        return MidiErrInvalidParam;
+    TOutPort* port = TOutPort::FromHandle(handle);
+    std::lock_guard lock(port->SendMutex);
+    return Guarded(port->Errors, [&] { port->Out->sendMessage(bytes, size); });
+}
+
+uint32_t TRtMidiSystem::InGetNumDevs() {
+    return Count(*inputs_);
+}
+
+TMidiResult TRtMidiSystem::InGetDevCaps(uint32_t port, TMidiCaps& caps) {
+    return Caps(*inputs_, port, caps);
+}
+
+TMidiResult TRtMidiSystem::InOpen(TMidiHandle& handle, uint32_t port, TMidiInProc callback,
+                                  uintptr_t instance) {
+    handle = NoMidiHandle;
+    if (!callback)
+        return MidiErrInvalidParam;
+    const std::string name = ListedName(*inputs_, port);
+    if (name.empty())
+        return MidiErrBadDeviceId;
+    auto open = std::make_unique<TInPort>(callback, instance);
+    std::optional<unsigned> index;
+    TMidiResult result = Guarded(open->Errors, [&] {
+        open->In = std::make_unique<RtMidiIn>(ApiOf(Backend()), ClientName);
+        open->In->setErrorCallback(&TRtErrors::Record, &open->Errors);
+        // Everything reaches the callback, as from the system: the layer decides what to drop.
+        open->In->ignoreTypes(false, false, false);
+        open->In->setCallback(&TInPort::Received, open.get());
+        index = FindPort(*open->In, open->Errors, name);
+    });
+    if (result == MidiNoError && !index)
+        result = MidiErrBadDeviceId;
+    if (result == MidiNoError)
+        result = Guarded(open->Errors, [&] { open->In->openPort(*index, "Taktolino in"); });
+    if (result == MidiNoError && !open->In->isPortOpen())
+        result = MidiErrAllocated;
+    if (result != MidiNoError)
+        return result;
+    handle = open.release()->Handle();
+    return MidiNoError;
+}
+
+TMidiResult TRtMidiSystem::InPrepareHeader(TMidiHandle handle, TMidiHeader& header) {
+    return handle == NoMidiHandle ? MidiErrInvalidHandle : TInPort::FromHandle(handle)->Prepare(header);
+}
+
+TMidiResult TRtMidiSystem::InAddBuffer(TMidiHandle handle, TMidiHeader& header) {
+    return handle == NoMidiHandle ? MidiErrInvalidHandle : TInPort::FromHandle(handle)->AddBuffer(header);
+}
+
+TMidiResult TRtMidiSystem::InUnprepareHeader(TMidiHandle handle, TMidiHeader& header) {
+    return handle == NoMidiHandle ? MidiErrInvalidHandle : TInPort::FromHandle(handle)->Unprepare(header);
+}
+
+TMidiResult TRtMidiSystem::InStart(TMidiHandle handle) {
+    return handle == NoMidiHandle ? MidiErrInvalidHandle : TInPort::FromHandle(handle)->Start();
+}
+
+TMidiResult TRtMidiSystem::InStop(TMidiHandle handle) {
+    return handle == NoMidiHandle ? MidiErrInvalidHandle : TInPort::FromHandle(handle)->Stop();
+}
+
+TMidiResult TRtMidiSystem::InReset(TMidiHandle handle) {
+    return handle == NoMidiHandle ? MidiErrInvalidHandle : TInPort::FromHandle(handle)->Reset();
+}
+
+TMidiResult TRtMidiSystem::InClose(TMidiHandle handle) {
+    if (handle == NoMidiHandle)
+        return MidiErrInvalidHandle;
+    TInPort* port = TInPort::FromHandle(handle);
+    if (const TMidiResult result = port->CanClose(); result != MidiNoError)
+        return result;
+    // Destroying the RtMidi object ends its input thread or JACK client, so no delivery outlives it.
+    port->In.reset();
+    delete port;
+    return MidiNoError;
+}
+
+} // namespace platform
