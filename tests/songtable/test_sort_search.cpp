@@ -133,6 +133,21 @@ INSTANTIATE_TEST_SUITE_P(Keys, SortedAppend,
                                            TInsert{"Equal", "05", {"2", "1", "n", "3"}}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+TEST_F(SortSearch, SortedAppendPlacesByTheOrderOfTheSort) {
+    // Byte order would put C before a (capitals sort first) and 20 before 9 (text, not number).
+    DefineKeys('C', {"B", "a"});
+    ASSERT_TRUE(table.DBsortByField(1, false));
+    ASSERT_EQ(AppendSorted("C", "n"), 0);
+    EXPECT_EQ(Ids(), (std::vector<std::string>{"2", "1", "n"}));
+
+    table = TSimpleDBase();
+    DefineKeys('N', {"10", "9"});
+    ASSERT_TRUE(table.DBsortByField(1, false));
+    ASSERT_EQ(AppendSorted("20", "n"), 0);
+    ASSERT_EQ(AppendSorted("5", "m"), 0);
+    EXPECT_EQ(Ids(), (std::vector<std::string>{"m", "2", "1", "n"}));
+}
+
 TEST_F(SortSearch, SortedAppendsAskOnlyOnce) {
     DefineKeys('C', {"03"});
     dialogs.AnswerNext(TModalResult::mrOK);
