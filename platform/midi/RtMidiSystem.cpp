@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <optional>
 
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
@@ -94,12 +93,17 @@ std::vector<std::string> PortNames(RtMidi& lister, TRtErrors& errors) {
     return names;
 }
 
-std::optional<unsigned> FindPort(RtMidi& midi, TRtErrors& errors, const std::string& name) {
+// Opens, on a fresh RtMidi object, the port that carries the listed name now.
+TMidiResult OpenByName(RtMidi& midi, TRtErrors& errors, const std::string& name, const char* ownPortName) {
     const std::vector<std::string> names = PortNames(midi, errors);
     const auto found = std::find(names.begin(), names.end(), name);
     if (found == names.end())
-        return std::nullopt;
-    return static_cast<unsigned>(found - names.begin());
+        return MidiErrBadDeviceId;
+    const auto index = static_cast<unsigned>(found - names.begin());
+    const TMidiResult result = Guarded(errors, [&] { midi.openPort(index, ownPortName); });
+    if (result == MidiNoError && !midi.isPortOpen())
+        return MidiErrAllocated;
+    return result;
 }
 
 // Bytes of a short message by its status; 0 for what is not a short message.
@@ -223,18 +227,12 @@ TMidiResult TRtMidiSystem::OutOpen(TMidiHandle& handle, uint32_t port) {
     if (name.empty())
         return MidiErrBadDeviceId;
     auto open = std::make_unique<TOutPort>();
-    std::optional<unsigned> index;
     TMidiResult result = Guarded(open->Errors, [&] {
         open->Out = std::make_unique<RtMidiOut>(ApiOf(Backend()), ClientName);
         open->Out->setErrorCallback(&TRtErrors::Record, &open->Errors);
-        index = FindPort(*open->Out, open->Errors, name);
     });
-    if (result == MidiNoError && !index)
-        result = MidiErrBadDeviceId;
     if (result == MidiNoError)
-        result = Guarded(open->Errors, [&] { open->Out->openPort(*index, "Taktolino out"); });
-    if (result == MidiNoError && !open->Out->isPortOpen())
-        result = MidiErrAllocated;
+        result = OpenByName(*open->Out, open->Errors, name, "Taktolino out");
     if (result != MidiNoError)
         return result;
     handle = open.release()->Handle();
@@ -278,21 +276,15 @@ TMidiResult TRtMidiSystem::InOpen(TMidiHandle& handle, uint32_t port, TMidiInPro
     if (name.empty())
         return MidiErrBadDeviceId;
     auto open = std::make_unique<TInPort>(callback, instance);
-    std::optional<unsigned> index;
     TMidiResult result = Guarded(open->Errors, [&] {
         open->In = std::make_unique<RtMidiIn>(ApiOf(Backend()), ClientName);
         open->In->setErrorCallback(&TRtErrors::Record, &open->Errors);
         // Everything reaches the callback, as from the system: the layer decides what to drop.
         open->In->ignoreTypes(false, false, false);
         open->In->setCallback(&TInPort::Received, open.get());
-        index = FindPort(*open->In, open->Errors, name);
     });
-    if (result == MidiNoError && !index)
-        result = MidiErrBadDeviceId;
     if (result == MidiNoError)
-        result = Guarded(open->Errors, [&] { open->In->openPort(*index, "Taktolino in"); });
-    if (result == MidiNoError && !open->In->isPortOpen())
-        result = MidiErrAllocated;
+        result = OpenByName(*open->In, open->Errors, name, "Taktolino in");
     if (result != MidiNoError)
         return result;
     handle = open.release()->Handle();
