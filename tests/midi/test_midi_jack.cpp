@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -251,4 +252,21 @@ TEST_F(RealPorts, SystemExclusiveLongerThanOneBufferArrivesWhole) {
     EXPECT_EQ(arrived[0].first, index);
     EXPECT_EQ(arrived[0].second.size(), message.size());
     EXPECT_EQ(arrived[0].second, message);
+}
+
+TEST_F(RealPorts, APortThatLeftAfterListingDoesNotShiftTheOthers) {
+    auto leaving = std::make_unique<TReceiver>(api_, "leaving");
+    TReceiver staying(api_, "staying");
+    const int gone = IndexOf(MidiOutput().Devices, "leaving");
+    const int index = IndexOf(MidiOutput().Devices, "staying");
+    ASSERT_TRUE(gone >= 0 && index >= 0) << "the output list does not show the test's ports";
+    leaving.reset();
+
+    MidiOutput().Open(gone);
+    EXPECT_EQ(MidiOutput().GetHandle(gone), platform::NoMidiHandle);
+    EXPECT_EQ(MidiOutput().MidiResult, platform::MidiErrBadDeviceId);
+    MidiOutput().Open(index);
+    MidiOutput().Send(index, Sentinel[0], Sentinel[1], Sentinel[2]);
+
+    EXPECT_EQ(staying.Inbox.WaitFor(1), std::vector<TBytes>{Sentinel});
 }
