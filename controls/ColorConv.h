@@ -38,8 +38,8 @@ struct TBevelShades {
     TColor Dark = 0;
 };
 
-// The lighter shade moves each channel towards white by the factor lightFactor (0 keeps the colour,
-// 1 is white); the darker one scales the colour's HLS lightness by darkFactor.
+// The lighter shade keeps the share lightFactor of each channel's distance to white (1 keeps the colour,
+// 0 is white); the darker one scales the colour's HLS lightness by darkFactor (0 is black).
 TBevelShades BevelColors(TColor color, float lightFactor, float darkFactor);
 
 // The HLS lightness of a colour, 0 … 1.
