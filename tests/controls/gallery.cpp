@@ -1,5 +1,5 @@
 // Renders each drawn control in its main states to PNG files for a human look, one file per state, plus
-// all.png, a sheet of them all at three times the size.
+// a sheet per control kind at three times the size.
 #include "controls/BorderPanel.h"
 #include "controls/Digitled.h"
 #include "controls/GlowColBtn.h"
@@ -72,23 +72,25 @@ QPixmap ShotOfDigit(const std::vector<std::string>& characters, bool clearFirst,
     return host.grab();
 }
 
-QImage Sheet(const std::vector<Shot>& shots) {
+// The shots side by side, `columns` to a row, each at three times its size.
+QImage Sheet(const std::vector<Shot>& shots, std::size_t columns) {
     constexpr int scale = 3;
     constexpr int gap = 8;
-    int width = 0;
-    int height = gap;
+    int cellWidth = 0;
+    int cellHeight = 0;
     for (const Shot& s : shots) {
-        width = std::max(width, s.Picture.width() * scale + 2 * gap);
-        height += s.Picture.height() * scale + gap;
+        cellWidth = std::max(cellWidth, s.Picture.width() * scale);
+        cellHeight = std::max(cellHeight, s.Picture.height() * scale);
     }
-    QImage sheet(width, height, QImage::Format_RGB32);
+    const int rows = static_cast<int>((shots.size() + columns - 1) / columns);
+    QImage sheet(gap + static_cast<int>(columns) * (cellWidth + gap), gap + rows * (cellHeight + gap),
+                 QImage::Format_RGB32);
     sheet.fill(QColor(0x80, 0x80, 0x90));
     QPainter painter(&sheet);
-    int y = gap;
-    for (const Shot& s : shots) {
-        const QImage big = s.Picture.toImage().scaled(s.Picture.size() * scale);
-        painter.drawImage(gap, y, big);
-        y += big.height() + gap;
+    for (std::size_t k = 0; k < shots.size(); ++k) {
+        const QImage big = shots[k].Picture.toImage().scaled(shots[k].Picture.size() * scale);
+        painter.drawImage(gap + static_cast<int>(k % columns) * (cellWidth + gap),
+                          gap + static_cast<int>(k / columns) * (cellHeight + gap), big);
     }
     return sheet;
 }
@@ -106,27 +108,37 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<Shot> shots;
-    shots.push_back({"panel_raised", ShotOfPanel(MPanel, false)});
-    shots.push_back({"lamp_off", ShotOfPanel(MLed, false)});
-    shots.push_back({"lamp_on", ShotOfPanel(MLed, true)});
+    std::vector<Shot> panels;
+    panels.push_back({"panel_raised", ShotOfPanel(MPanel, false)});
+    panels.push_back({"lamp_off", ShotOfPanel(MLed, false)});
+    panels.push_back({"lamp_on", ShotOfPanel(MLed, true)});
+    std::vector<Shot> buttons;
     const std::pair<TGradientStyle, const char*> styles[] = {
         {gsNone, "none"}, {gsHorizontal, "horizontal"}, {gsPyramid, "pyramid"}, {gsVertical, "vertical"}};
     for (const auto& [style, name] : styles) {
-        shots.push_back({std::string("button_") + name + "_up", ShotOfButton(style, false)});
-        shots.push_back({std::string("button_") + name + "_down", ShotOfButton(style, true)});
+        buttons.push_back({std::string("button_") + name + "_up", ShotOfButton(style, false)});
+        buttons.push_back({std::string("button_") + name + "_down", ShotOfButton(style, true)});
     }
+    std::vector<Shot> digits;
     const std::pair<TLedStyles, const char*> ledStyles[] = {{lsSevenBars, "seven"}, {lsElevenBars, "eleven"}};
     for (const auto& [style, name] : ledStyles) {
         const std::string prefix = std::string("digit_") + name + "_";
-        shots.push_back({prefix + "point", ShotOfDigit({"."}, false, style)});
-        shots.push_back({prefix + "1point", ShotOfDigit({".", "1"}, false, style)});
-        shots.push_back({prefix + "4point", ShotOfDigit({".", "4"}, false, style)});
-        shots.push_back({prefix + "8point", ShotOfDigit({".", "8"}, false, style)});
-        shots.push_back({prefix + "X", ShotOfDigit({"X"}, true, style)});
+        digits.push_back({prefix + "point", ShotOfDigit({"."}, false, style)});
+        digits.push_back({prefix + "1point", ShotOfDigit({".", "1"}, false, style)});
+        digits.push_back({prefix + "4point", ShotOfDigit({".", "4"}, false, style)});
+        digits.push_back({prefix + "8point", ShotOfDigit({".", "8"}, false, style)});
+        digits.push_back({prefix + "X", ShotOfDigit({"X"}, true, style)});
     }
 
+    const std::pair<const char*, std::pair<const std::vector<Shot>*, std::size_t>> sheets[] = {
+        {"sheet_panels", {&panels, 3}}, {"sheet_buttons", {&buttons, 2}}, {"sheet_digits", {&digits, 5}}};
+    std::vector<Shot> shots;
     int failures = 0;
+    for (const auto& [name, group] : sheets) {
+        shots.insert(shots.end(), group.first->begin(), group.first->end());
+        if (!Sheet(*group.first, group.second).save(folder + "/" + name + ".png"))
+            ++failures;
+    }
     for (const Shot& s : shots) {
         const QString path = folder + "/" + QString::fromStdString(s.Name) + ".png";
         if (s.Picture.isNull() || !s.Picture.save(path)) {
@@ -134,8 +146,6 @@ int main(int argc, char** argv) {
             ++failures;
         }
     }
-    if (!Sheet(shots).save(folder + "/all.png"))
-        ++failures;
     std::printf("%zu pictures in %s\n", shots.size(), qPrintable(folder));
     return failures == 0 ? 0 : 1;
 }
