@@ -1,5 +1,6 @@
 #include "controls/BorderPanel.h"
 
+#include "controls/StoreIfChanged.h"
 #include "platform/canvas/QtCanvas.h"
 
 #include <QEnterEvent>
@@ -25,24 +26,18 @@ void TBorderPanel::SetMode(TComponentMode mode) {
 }
 
 void TBorderPanel::SetColor(TColor color) {
-    if (color == color_)
-        return;
-    color_ = color;
-    update();
+    if (StoreIfChanged(color_, color))
+        update();
 }
 
 void TBorderPanel::SetFont(const platform::TFont& font) {
-    if (font == font_)
-        return;
-    font_ = font;
-    update();
+    if (StoreIfChanged(font_, font))
+        update();
 }
 
 void TBorderPanel::SetCaption(const std::string& caption) {
-    if (caption == caption_)
-        return;
-    caption_ = caption;
-    update();
+    if (StoreIfChanged(caption_, caption))
+        update();
 }
 
 void TBorderPanel::SetLEDstatus(bool on) {
@@ -53,17 +48,13 @@ void TBorderPanel::SetLEDstatus(bool on) {
 }
 
 void TBorderPanel::SetColBorderFrame(TColor c) {
-    if (c == colBorderFrame_)
-        return;
-    colBorderFrame_ = c;
-    update();
+    if (StoreIfChanged(colBorderFrame_, c))
+        update();
 }
 
 void TBorderPanel::SetColInnerFrame(TColor c) {
-    if (c == colInnerFrame_)
-        return;
-    colInnerFrame_ = c;
-    update();
+    if (StoreIfChanged(colInnerFrame_, c))
+        update();
 }
 
 void TBorderPanel::SetBorderWidthNew(int value) {
@@ -76,17 +67,13 @@ void TBorderPanel::SetBorderWidthNew(int value) {
 }
 
 void TBorderPanel::SetBorderFrameShow(bool show) {
-    if (show == borderFrameShow_)
-        return;
-    borderFrameShow_ = show;
-    update();
+    if (StoreIfChanged(borderFrameShow_, show))
+        update();
 }
 
 void TBorderPanel::SetBorderInnerFrameShow(bool show) {
-    if (show == borderInnerFrameShow_)
-        return;
-    borderInnerFrameShow_ = show;
-    update();
+    if (StoreIfChanged(borderInnerFrameShow_, show))
+        update();
 }
 
 void TBorderPanel::SetBorderDark(int value) {
@@ -97,10 +84,8 @@ void TBorderPanel::SetBorderDark(int value) {
 }
 
 void TBorderPanel::SetBorderLight(int value) {
-    if (value == borderLight_)
-        return;
-    borderLight_ = value;
-    update();
+    if (StoreIfChanged(borderLight_, value))
+        update();
 }
 
 void TBorderPanel::SetBorderDirection(TBorderDirection direction) {

@@ -1,5 +1,6 @@
 #include "controls/Digitled.h"
 
+#include "controls/StoreIfChanged.h"
 #include "platform/canvas/QtCanvas.h"
 
 #include <QPainter>
@@ -12,25 +13,23 @@ TDigitLed::TDigitLed(QWidget* owner) : QWidget(owner) {
 }
 
 void TDigitLed::SetColor(TColor color) {
-    if (color == color_)
-        return;
-    color_ = color;
-    update();
+    if (StoreIfChanged(color_, color))
+        update();
 }
 
 void TDigitLed::SetOnColor(TColor color) {
-    onColor_ = color;
-    update();
+    if (StoreIfChanged(onColor_, color))
+        update();
 }
 
 void TDigitLed::SetOffColor(TColor color) {
-    offColor_ = color;
-    update();
+    if (StoreIfChanged(offColor_, color))
+        update();
 }
 
 void TDigitLed::SetSegments(TBarSet segments) {
-    state_.Segments = segments & AllBars;
-    update();
+    if (StoreIfChanged(state_.Segments, segments & AllBars))
+        update();
 }
 
 void TDigitLed::SetLedStyle(TLedStyles style) {

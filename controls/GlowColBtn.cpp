@@ -1,5 +1,7 @@
 #include "controls/GlowColBtn.h"
 
+#include "controls/StoreIfChanged.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -66,13 +68,13 @@ void TGlowColorButton::SetBevelWidth(int value) {
 }
 
 void TGlowColorButton::SetBorderColor(TColor color) {
-    borderColor_ = color;
-    Invalidate();
+    if (StoreIfChanged(borderColor_, color))
+        Invalidate();
 }
 
 void TGlowColorButton::SetBorderStyle(TGlowBorderStyle style) {
-    borderStyle_ = style;
-    Invalidate();
+    if (StoreIfChanged(borderStyle_, style))
+        Invalidate();
 }
 
 void TGlowColorButton::SetGradientStyle(TGradientStyle style) {
@@ -88,22 +90,18 @@ void TGlowColorButton::SetGradientDirection(TGradDirection direction) {
 }
 
 void TGlowColorButton::SetTopMargin(int value) {
-    topMargin_ = value;
-    Invalidate();
+    if (StoreIfChanged(topMargin_, value))
+        Invalidate();
 }
 
 void TGlowColorButton::SetCaption(const std::string& caption) {
-    if (caption == caption_)
-        return;
-    caption_ = caption;
-    Invalidate();
+    if (StoreIfChanged(caption_, caption))
+        Invalidate();
 }
 
 void TGlowColorButton::SetFont(const platform::TFont& font) {
-    if (font == font_)
-        return;
-    font_ = font;
-    Invalidate();
+    if (StoreIfChanged(font_, font))
+        Invalidate();
 }
 
 void TGlowColorButton::SetDown(bool value) {
