@@ -192,6 +192,19 @@ TEST_F(CanvasPixels, PieTheOtherWayRoundCoversThreeQuarters) {
     EXPECT_EQ(At(15, 15), clGreen);
 }
 
+TEST_F(CanvasPixels, PieOnAnEllipseIsBoundedByTheRadialLines) {
+    TBitmap wide(48, 24);
+    TCanvas& c = wide.Canvas();
+    c.Pen.Color = clGreen;
+    c.Brush.Color = clGreen;
+    // From the direction of the upper-right corner (28° above the centre line) round to the left.
+    c.Pie(0, 0, 41, 21, 40, 0, 0, 10);
+    EXPECT_EQ(wide.Pixel(30, 4), clGreen); // 34° above the centre line: inside
+    EXPECT_EQ(wide.Pixel(33, 6), clWhite); // 20° above the centre line: outside
+    EXPECT_EQ(wide.Pixel(20, 3), clGreen);
+    EXPECT_EQ(wide.Pixel(20, 17), clWhite);
+}
+
 TEST_F(CanvasPixels, ArcDrawsOnlyTheCurve) {
     Canvas().Pen.Color = clNavy;
     Canvas().Brush.Color = clNavy;
