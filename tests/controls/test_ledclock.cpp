@@ -551,32 +551,38 @@ TEST_F(LedClockWidget, StopwatchAlarmGoesByTheTimeOfDayNotTheElapsedTime) {
 
 // --- small clocks ---
 
-struct SmallClockCase {
-    TClockStyle style;
-    int width;
-    int height;
-};
+class LedClockSmall : public LedClockTest, public ::testing::TestWithParam<TClockStyle> {};
 
-class LedClockSmall : public LedClockTest, public ::testing::TestWithParam<SmallClockCase> {};
-
-TEST_P(LedClockSmall, PaintsWithoutFaultAndKeepsTheBitmapInsideTheControl) {
-    auto clock = MakeClock(GetParam().width, GetParam().height);
-    clock->SetStyle(GetParam().style);
+// Radii such as rx − 5 or rx − w − 2 fall below 0 and digit bars grow thicker than half a cell; the
+// clock must still paint, and keep its layout and bitmap inside the control.
+TEST_P(LedClockSmall, PaintsEverySizeUpToTwoDozenPixels) {
+    auto clock = MakeClock(80, 80);
+    clock->SetStyle(GetParam());
     clock->SetOptions(clock->Options().With(TClockOption::coShowDate));
     clock->SetMarkingStyle(TMarkingStyle::msAll);
     clock->SetDigitLineWidth(20);
     clock->SetAlarmActive(true);
-    const QImage shot = clock->grab().toImage();
-    EXPECT_EQ(shot.width(), GetParam().width);
-    EXPECT_LE(clock->LayoutWidth(), std::max(GetParam().width, 0));
-    EXPECT_LE(clock->OffscreenBitmap().Width(), GetParam().width);
+    clock->SetBevelStyle(TClockBevel::cbRaised);
+    clock->SetBevelWidth(3);
+    const int sizes[] = {0, 1, 2, 3, 5, 8, 12, 16, 24};
+    for (int w : sizes) {
+        for (int h : sizes) {
+            clock->resize(w, h);
+            QImage target(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
+            platform::TQtCanvas screen(target);
+            clock->Paint(screen);
+            EXPECT_LE(clock->LayoutWidth(), w) << w << " x " << h;
+            EXPECT_LE(clock->LayoutHeight(), h) << w << " x " << h;
+            if (w > 0 && h > 0) {
+                EXPECT_EQ(clock->OffscreenBitmap().Width(), w);
+                EXPECT_EQ(clock->OffscreenBitmap().Height(), h);
+            } else {
+                EXPECT_TRUE(clock->OffscreenBitmap().Empty());
+            }
+        }
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, LedClockSmall,
-                         ::testing::Values(SmallClockCase{TClockStyle::csClassic, 1, 1},
-                                           SmallClockCase{TClockStyle::csClassic, 8, 8},
-                                           SmallClockCase{TClockStyle::csMovingPoints, 3, 3},
-                                           SmallClockCase{TClockStyle::csPieSlice, 5, 9},
-                                           SmallClockCase{TClockStyle::csDigital, 1, 1},
-                                           SmallClockCase{TClockStyle::csDigital, 12, 30},
-                                           SmallClockCase{TClockStyle::csDigital, 40, 20}));
+INSTANTIATE_TEST_SUITE_P(Styles, LedClockSmall,
+                         ::testing::Values(TClockStyle::csClassic, TClockStyle::csDigital,
+                                           TClockStyle::csMovingPoints, TClockStyle::csPieSlice));
