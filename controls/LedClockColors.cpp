@@ -2,6 +2,7 @@
 
 #include "controls/ColorConv.h"
 #include "controls/LedClockGeometry.h"
+#include "controls/StoreIfChanged.h"
 
 namespace controls {
 
@@ -34,10 +35,8 @@ void TClockColors::Assign(const TClockColors& other) {
 }
 
 void TClockColors::Set(TColor& field, TColor c) {
-    if (field == c)
-        return;
-    field = c;
-    Changed();
+    if (StoreIfChanged(field, c))
+        Changed();
 }
 
 void TClockColors::Changed() const {

@@ -1,5 +1,6 @@
 #include "LedClockCtl.h"
 
+#include "controls/StoreIfChanged.h"
 #include "platform/Resources.h"
 #include "platform/canvas/QtCanvas.h"
 
@@ -45,14 +46,6 @@ void DrawPie(TCanvas& canvas, const TRect& box, TPoint from, TPoint to) {
     canvas.Pie(box.Left, box.Top, box.Right, box.Bottom, from.X, from.Y, to.X, to.Y);
 }
 
-// Stores value in field; false when it is already there, so that a setter leaves the clock alone.
-template <typename T> bool Change(T& field, T value) {
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-
 qint64 MillisecondOfDay(TDateTime t) {
     return std::llround(std::fabs(TimeOfDayPart(t)) * 86400000.0);
 }
@@ -78,13 +71,13 @@ TLedClock::TLedClock(QWidget* parent, TClockTimeSource now) : QWidget(parent), n
 TLedClock::~TLedClock() = default;
 
 void TLedClock::SetStyle(TClockStyle style) {
-    if (!Change(style_, style))
+    if (!StoreIfChanged(style_, style))
         return;
     UpdateLayout();
 }
 
 void TLedClock::SetKind(TClockKind kind) {
-    if (!Change(kind_, kind))
+    if (!StoreIfChanged(kind_, kind))
         return;
     if (kind_ == TClockKind::ckStopWatch) {
         stopWatchRunning_ = false;
@@ -114,26 +107,26 @@ void TLedClock::SetAutoUpdate(bool on) {
 
 void TLedClock::SetUpdateInterval(std::uint16_t ms) {
     // Shorter intervals would only load the event loop; a clock shows seconds at most.
-    if (ms <= 15 || !Change(updateInterval_, ms))
+    if (ms <= 15 || !StoreIfChanged(updateInterval_, ms))
         return;
     timer_.setInterval(ms);
     update();
 }
 
 void TLedClock::SetOptions(TClockOptions options) {
-    if (!Change(options_, options))
+    if (!StoreIfChanged(options_, options))
         return;
     UpdateLayout();
 }
 
 void TLedClock::SetMarkingStyle(TMarkingStyle style) {
-    if (!Change(markingStyle_, style))
+    if (!StoreIfChanged(markingStyle_, style))
         return;
     update();
 }
 
 void TLedClock::SetLEDContrast(int contrast) {
-    if (contrast < 0 || contrast > 9 || !Change(ledContrast_, contrast))
+    if (contrast < 0 || contrast > 9 || !StoreIfChanged(ledContrast_, contrast))
         return;
     derived_ = DeriveClockColors(colors_, ledContrast_);
     RebuildDigitsIfShown();
@@ -141,34 +134,34 @@ void TLedClock::SetLEDContrast(int contrast) {
 }
 
 void TLedClock::SetDigitLineWidth(std::uint8_t width) {
-    if (width == 0 || !Change(digitLineWidth_, width))
+    if (width == 0 || !StoreIfChanged(digitLineWidth_, width))
         return;
     RebuildDigitsIfShown();
     update();
 }
 
 void TLedClock::SetSeparator(TSeparator separator) {
-    if (!Change(separator_, separator))
+    if (!StoreIfChanged(separator_, separator))
         return;
     update();
 }
 
 void TLedClock::SetBevelStyle(TClockBevel style) {
-    if (!Change(bevelStyle_, style))
+    if (!StoreIfChanged(bevelStyle_, style))
         return;
     RebuildDigitsIfShown();
     update();
 }
 
 void TLedClock::SetBevelWidth(int width) {
-    if (width < 1 || width > 10 || !Change(bevelWidth_, width))
+    if (width < 1 || width > 10 || !StoreIfChanged(bevelWidth_, width))
         return;
     RebuildDigitsIfShown();
     update();
 }
 
 void TLedClock::SetBorderWidth(int width) {
-    if (width < 0 || width > 20 || !Change(borderWidth_, width))
+    if (width < 0 || width > 20 || !StoreIfChanged(borderWidth_, width))
         return;
     if (style_ == TClockStyle::csDigital)
         UpdateLayout();
@@ -176,13 +169,13 @@ void TLedClock::SetBorderWidth(int width) {
 }
 
 void TLedClock::SetAlarmActive(bool on) {
-    if (!Change(alarmActive_, on))
+    if (!StoreIfChanged(alarmActive_, on))
         return;
     update();
 }
 
 void TLedClock::SetFont(const TFont& font) {
-    if (!Change(font_, font))
+    if (!StoreIfChanged(font_, font))
         return;
     // The date line and the digit area depend on the line height.
     MeasureText();
