@@ -47,10 +47,14 @@ TMidiResult TFakeMidiSystem::Scripted(const std::string& call, uint32_t port, ui
     return result;
 }
 
-TMidiResult TFakeMidiSystem::Caps(const std::vector<std::string>& names, uint32_t port, TMidiCaps& caps) {
+TMidiResult TFakeMidiSystem::Caps(const char* call, const std::vector<std::string>& names, uint32_t port,
+                                  TMidiCaps& caps) {
+    std::lock_guard lock(mutex_);
     caps = {};
+    if (const TMidiResult failure = Scripted(call, port))
+        return failure;
     if (port >= names.size())
-        return MidiErrBadDeviceId;
+        return calls_.back().Result = MidiErrBadDeviceId;
     std::memcpy(caps.ProductName, names[port].data(), std::min(names[port].size(), MidiProductNameLength));
     return MidiNoError;
 }
@@ -62,12 +66,7 @@ uint32_t TFakeMidiSystem::OutGetNumDevs() {
 }
 
 TMidiResult TFakeMidiSystem::OutGetDevCaps(uint32_t port, TMidiCaps& caps) {
-    std::lock_guard lock(mutex_);
-    if (const TMidiResult failure = Scripted("OutGetDevCaps", port)) {
-        caps = {};
-        return failure;
-    }
-    return Caps(outputs_, port, caps);
+    return Caps("OutGetDevCaps", outputs_, port, caps);
 }
 
 TMidiResult TFakeMidiSystem::OutOpen(TMidiHandle& handle, uint32_t port) {
@@ -144,12 +143,7 @@ uint32_t TFakeMidiSystem::InGetNumDevs() {
 }
 
 TMidiResult TFakeMidiSystem::InGetDevCaps(uint32_t port, TMidiCaps& caps) {
-    std::lock_guard lock(mutex_);
-    if (const TMidiResult failure = Scripted("InGetDevCaps", port)) {
-        caps = {};
-        return failure;
-    }
-    return Caps(inputs_, port, caps);
+    return Caps("InGetDevCaps", inputs_, port, caps);
 }
 
 TMidiResult TFakeMidiSystem::InOpen(TMidiHandle& handle, uint32_t port, TMidiInProc callback,

@@ -71,7 +71,7 @@ private:
     // Applies the script to a call and records it; returns the scripted failure or MidiNoError.
     TMidiResult Scripted(const std::string& call, uint32_t port, uint32_t message = 0);
     void Record(const std::string& call, uint32_t port, TMidiResult result, uint32_t message = 0);
-    TMidiResult Caps(const std::vector<std::string>& names, uint32_t port, TMidiCaps& caps);
+    TMidiResult Caps(const char* call, const std::vector<std::string>& names, uint32_t port, TMidiCaps& caps);
     // The open input port of a handle, its number in `port`; null for a handle that is not open.
     TMidiInPort* Input(TMidiHandle handle, uint32_t& port);
     TMidiInPort* InputByPort(uint32_t port);
