@@ -5,6 +5,7 @@
 
 #include <QEnterEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -61,8 +62,16 @@ void TBorderPanel::SetBorderWidthNew(int value) {
     value = ClampBorderWidth(value, width(), height());
     if (value == borderWidth_ && contentsMargins() == QMargins(value, value, value, value))
         return;
+    // The inner border is part of the frame: child positions count from inside it, so children placed
+    // by coordinates move with it, and a layout keeps the same distance from the edge.
+    const int shift = value - contentsMargins().left();
     borderWidth_ = value;
     setContentsMargins(value, value, value, value);
+    for (QObject* object : children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child != nullptr && !child->isWindow() && (layout() == nullptr || layout()->indexOf(child) < 0))
+            child->move(child->pos() + QPoint(shift, shift));
+    }
     update();
 }
 

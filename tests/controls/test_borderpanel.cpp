@@ -181,6 +181,17 @@ TEST_F(BorderPanelTest, ChildrenMoveInwardOnlyOnceTheWidthIsAssigned) {
     EXPECT_EQ(child->geometry(), QRect(8, 8, 34, 14));
 }
 
+TEST_F(BorderPanelTest, ChildrenPlacedByCoordinatesCountFromInsideTheBorder) {
+    auto* lamp = new QWidget(panel);
+    lamp->setGeometry(3, 4, 10, 10);
+    panel->SetBorderWidthNew(5);
+    EXPECT_EQ(lamp->geometry(), QRect(8, 9, 10, 10));
+    panel->SetBorderWidthNew(2);
+    EXPECT_EQ(lamp->geometry(), QRect(5, 6, 10, 10));
+    panel->SetBorderWidthNew(2);
+    EXPECT_EQ(lamp->geometry(), QRect(5, 6, 10, 10));
+}
+
 TEST_F(BorderPanelTest, ButtonHighlightsUnderTheMouseAndDarkensWhilePressed) {
     panel->SetMode(MButton);
     panel->SetColor(0xC0C0C0);
