@@ -80,6 +80,18 @@ TEST_F(BorderPanelTest, NewPanelPaintsSixRaisedLinesAroundAButtonFace) {
     }
 }
 
+TEST_F(BorderPanelTest, OnScreenTheOutermostDarkLinesFallJustOutside) {
+    const QImage shown = panel->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(50, 30));
+    EXPECT_EQ(platform::FromQColor(shown.pixelColor(0, 15)), 0xFFFFFFu);  // lightest, outermost
+    EXPECT_EQ(platform::FromQColor(shown.pixelColor(5, 15)), 0xF3F3F3u);  // next to the face
+    EXPECT_EQ(platform::FromQColor(shown.pixelColor(20, 15)), 0xF0F0F0u); // face
+    // The bottom-right line of i = 0 runs along x = Width and y = Height, outside the panel.
+    EXPECT_EQ(platform::FromQColor(shown.pixelColor(49, 15)), 0xBEBEBEu);
+    EXPECT_EQ(platform::FromQColor(shown.pixelColor(20, 29)), 0xBEBEBEu);
+    EXPECT_EQ(platform::FromQColor(shown.pixelColor(45, 15)), 0xE6E6E6u);
+}
+
 TEST_F(BorderPanelTest, SunkenPanelSwapsLightAndDark) {
     panel->SetBorderDirection(bdDown);
     const auto lines = PaintedLines();

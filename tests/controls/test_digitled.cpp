@@ -191,6 +191,18 @@ TEST_F(DigitPaint, GridStepsRoundHalfToEven) {
     EXPECT_EQ(GridPoint(1, 1, TGridCorner::C, 7, 3), (TPoint{3, 1})); // Round(3.5) = 4, Round(1.5) = 2
 }
 
+TEST_F(DigitPaint, ShownBarsFillWithTheirColours) {
+    host.resize(56, 56);
+    digit.setGeometry(0, 0, 56, 56);
+    digit.SetOnColor(0x00FF00);
+    digit.SetOffColor(0x0000FF);
+    digit.SetSegments(BarBit(bOne));
+    const QImage shown = host.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(24, 3), QColor(0, 255, 0));  // inside the top bar
+    EXPECT_EQ(shown.pixelColor(24, 27), QColor(255, 0, 0)); // inside the unlit middle bar
+    EXPECT_EQ(shown.pixelColor(51, 51), QColor(255, 0, 0)); // the unlit decimal point
+}
+
 TEST_F(DigitPaint, NothingWithoutAParent) {
     TDigitLed orphan;
     TRecordingCanvas canvas;

@@ -213,6 +213,40 @@ TEST_F(GlowButtonTest, FaceShiftCopiesTheFaceOnePixel) {
     EXPECT_EQ(copies[0].Rect, (TRect{2, 2, 72, 22}));
 }
 
+// The bounding box of the caption's ink on a shown button.
+QRect InkBox(const QImage& image, QColor ink) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == ink)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+TEST_F(GlowButtonTest, WithoutGradientAPressShiftsTheShownFaceByOnePixel) {
+    button->SetGradientStyle(gsNone);
+    button->SetColor(0xC0C0C0);
+    button->SetBorderColor(0x000080);
+    button->SetCaption("Start");
+    platform::TFont font = button->Font();
+    font.Color = 0x0000FF;
+    button->SetFont(font);
+    const QColor ink(255, 0, 0);
+    const QImage up = button->grab().toImage();
+    const QRect before = InkBox(up, ink);
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_EQ(up.pixelColor(0, 0), QColor(0xE6, 0xE6, 0xE6));
+
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+    const QImage down = button->grab().toImage();
+    EXPECT_EQ(InkBox(down, ink), before.translated(1, 1));
+    EXPECT_EQ(down.pixelColor(0, 0), QColor(0x80, 0, 0)); // the border swapped to the top-left
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(InkBox(button->grab().toImage(), ink), before);
+}
+
 TEST_F(GlowButtonTest, UngroupedButtonReportsPressAndReleaseAndClicksOnRelease) {
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(states, std::vector<bool>{true});
