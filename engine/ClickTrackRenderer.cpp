@@ -1,15 +1,10 @@
 #include "ClickTrackRenderer.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "MetronomeState.h"
 #include "TaktolinoPortaudioThread.h"
+#include "platform/SafeFile.h"
 
 namespace engine {
 
@@ -63,29 +58,10 @@ std::string WriteWaveFile(const std::string& path, const std::vector<int16_t>& s
     header.insert(header.end(), {'d', 'a', 't', 'a'});
     PutLe(header, static_cast<uint32_t>(dataBytes), 4);
 
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return "cannot write " + path + ": " + std::strerror(errno);
-    auto closer = [](std::FILE* f) {
-        if (f)
-            std::fclose(f);
-    };
-    std::unique_ptr<std::FILE, decltype(closer)> file(::fdopen(fd, "wb"), closer);
-    if (!file) {
-        ::close(fd);
-        std::remove(temporary.c_str());
-        return "cannot write " + path + ": " + std::strerror(errno);
-    }
-    bool ok = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size() &&
-              std::fwrite(samples.data(), 2, samples.size(), file.get()) == samples.size();
-    ok = ::fchmod(::fileno(file.get()), 0644) == 0 && ok; // mkstemp creates the file private
-    ok = std::fclose(file.release()) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        std::remove(temporary.c_str());
-        return "cannot write " + path + ": " + reason;
-    }
+    std::string bytes(header.begin(), header.end());
+    bytes.append(reinterpret_cast<const char*>(samples.data()), dataBytes);
+    if (const std::string error = platform::WriteFileReplacing(path, bytes); !error.empty())
+        return "cannot write " + error;
     return {};
 }
 

@@ -1,16 +1,12 @@
 #include "IniFile.h"
 
+#include "SafeFile.h"
+
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -184,26 +180,10 @@ std::string TIniFile::Text() const {
 std::string TIniFile::UpdateFile() {
     if (!modified_)
         return {};
-    std::string temporary = fileName_ + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return fileName_ + ": " + std::strerror(errno);
-    const std::string text = Text();
-    bool ok = ::fchmod(fd, 0644) == 0;
-    for (std::size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        ok = n > 0;
-        done += ok ? std::size_t(n) : 0;
-    }
-    const int writeErrno = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), fileName_.c_str()) != 0) {
-        const std::string reason = std::strerror(ok ? errno : writeErrno);
-        std::remove(temporary.c_str());
-        return fileName_ + ": " + reason;
-    }
-    modified_ = false;
-    return {};
+    std::string error = WriteFileReplacing(fileName_, Text());
+    if (error.empty())
+        modified_ = false;
+    return error;
 }
 
 } // namespace platform
