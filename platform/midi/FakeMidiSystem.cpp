@@ -35,7 +35,7 @@ void TFakeMidiSystem::Record(const std::string& call, uint32_t port, TMidiResult
 
 TMidiResult TFakeMidiSystem::Scripted(const std::string& call, uint32_t port, uint32_t message) {
     if (raises_.count({call, port}) || raises_.count({call, std::nullopt})) {
-        Record(call, port, MidiErrUnspecified, message);
+        Record(call, port, MidiErrFailed, message);
         throw std::runtime_error("scripted failure of " + call);
     }
     TMidiResult result = MidiNoError;

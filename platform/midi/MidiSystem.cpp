@@ -12,8 +12,8 @@ const char* MidiResultText(TMidiResult code) {
     switch (code) {
     case MidiNoError:
         return "The operation completed successfully.";
-    case MidiErrUnspecified:
-        return "Unspecified MIDI error.";
+    case MidiErrFailed:
+        return "The MIDI operation failed.";
     case MidiErrBadDeviceId:
         return "The MIDI port number is out of range.";
     case MidiErrAllocated:

@@ -14,7 +14,7 @@ using TMidiResult = uint32_t;
 
 enum : TMidiResult {
     MidiNoError = 0,
-    MidiErrUnspecified = 1,
+    MidiErrFailed = 1,
     MidiErrBadDeviceId = 2,
     MidiErrAllocated = 4,
     MidiErrInvalidHandle = 5,

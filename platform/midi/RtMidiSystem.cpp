@@ -43,7 +43,7 @@ TMidiResult ResultOf(RtMidiError::Type type) {
     case RtMidiError::INVALID_USE:
         return MidiErrAllocated;
     default:
-        return MidiErrUnspecified;
+        return MidiErrFailed;
     }
 }
 
@@ -57,7 +57,7 @@ template <typename Call> TMidiResult Guarded(TRtErrors& errors, Call call) {
     } catch (const std::bad_alloc&) {
         return MidiErrNoMemory;
     } catch (const std::exception&) {
-        return MidiErrUnspecified;
+        return MidiErrFailed;
     }
     return errors.Failed ? ResultOf(errors.Type) : MidiNoError;
 }
