@@ -299,9 +299,10 @@ TEST_F(RealPorts, KeyboardIsForwardedToTheSynthesizerWithoutActiveSensing) {
 
     keyboard.Send({254});
     keyboard.Send({153, 76, 127});
+    keyboard.Send({0xC9, 5}); // a program change has one data byte, and goes out with one
     keyboard.Send(Sentinel);
 
-    EXPECT_EQ(synth.Inbox.WaitFor(2), (std::vector<TBytes>{{153, 76, 127}, Sentinel}));
+    EXPECT_EQ(synth.Inbox.WaitFor(3), (std::vector<TBytes>{{153, 76, 127}, {0xC9, 5}, Sentinel}));
 }
 
 TEST_F(RealPorts, SystemExclusiveLongerThanOneBufferArrivesWhole) {
