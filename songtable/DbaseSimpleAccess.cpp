@@ -2,8 +2,8 @@
 
 #include "CodePages.h"
 #include "FieldText.h"
-#include "SafeFileWriter.h"
 #include "platform/Dialogs.h"
+#include "platform/SafeFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -539,7 +539,7 @@ int TSimpleDBase::DBsaveFile(const std::string& fileName, bool overwrite) {
 }
 
 int TSimpleDBase::WriteTable(const std::string& fileName) {
-    TSafeFileWriter writer(fileName, calls_);
+    platform::TSafeFileWriter writer(fileName, calls_.Write);
     if (int result = writer.Open(); result != 0)
         return result;
     std::vector<uint8_t> descriptors;
