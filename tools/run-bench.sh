@@ -9,7 +9,7 @@ export QT_QPA_PLATFORM=offscreen
 export TAKTOLINO_AUDIO_HOST=JACK
 status=0
 for b in "$build_dir"/bench/*/bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "=== $(basename "$b")"
   "$b" || status=1
 done

@@ -2,54 +2,16 @@
 // nothing is printed.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "StatusRecorder.h"
+#include "StderrCapture.h"
 #include "engine/Engine.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 
 using namespace engine;
 using enginetest::TStatusRecorder;
-
-namespace {
-
-// Captures what is written to standard error (file descriptor 2) while it lives.
-class StderrCapture {
-public:
-    StderrCapture() {
-        std::fflush(stderr);
-        saved_ = ::dup(2);
-        file_ = std::tmpfile();
-        ::dup2(::fileno(file_), 2);
-    }
-    ~StderrCapture() { Restore(); }
-    std::string Restore() {
-        if (saved_ < 0)
-            return text_;
-        std::fflush(stderr);
-        ::dup2(saved_, 2);
-        ::close(saved_);
-        saved_ = -1;
-        std::rewind(file_);
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0)
-            text_.append(buffer, n);
-        std::fclose(file_);
-        return text_;
-    }
-
-private:
-    int saved_ = -1;
-    std::FILE* file_ = nullptr;
-    std::string text_;
-};
-
-} // namespace
 
 TEST(PortAudioWorker, WithoutAServerEveryFailureIsAReportAndTheTerminalStaysQuiet) {
     ::setenv("JACK_DEFAULT_SERVER", "taktolino-no-such-server", 1);
@@ -60,7 +22,7 @@ TEST(PortAudioWorker, WithoutAServerEveryFailureIsAReportAndTheTerminalStaysQuie
     pump.Register(&recorder);
     StatusWindow.store(&recorder);
 
-    StderrCapture capture;
+    testsupport::TStderrCapture capture;
     {
         TNewThreadManager manager;
         TTaktolinoPortaudioThread worker(manager, &AudioStreamCallback, true);
@@ -78,7 +40,7 @@ TEST(PortAudioWorker, WithoutAServerEveryFailureIsAReportAndTheTerminalStaysQuie
         EXPECT_EQ(worker.Config->InputDevice, paNoDevice);
         EXPECT_EQ(worker.Config->InputChannels, 2);
     }
-    const std::string printed = capture.Restore();
+    const std::string printed = capture.Text();
     StatusWindow.store(nullptr);
     pump.DeliverPostedMessages();
     pump.Unregister(&recorder);

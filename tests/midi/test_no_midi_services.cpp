@@ -22,7 +22,7 @@ TEST(NoMidiServices, SharedPortListsAreEmptyAndNothingIsPrinted) {
     ::setenv("JACK_DEFAULT_SERVER", "taktolino-no-such-server", 1);
     FreeMidiDevices();
 
-    miditest::TStderrCapture capture;
+    testsupport::TStderrCapture capture;
     int outputs = -1;
     int inputs = -1;
     EXPECT_NO_THROW({

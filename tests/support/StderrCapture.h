@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace miditest {
+namespace testsupport {
 
 // Everything written to file descriptor 2 while it lives, from any library and thread.
 class TStderrCapture {
@@ -46,4 +46,4 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-} // namespace miditest
+} // namespace testsupport
