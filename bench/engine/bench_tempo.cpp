@@ -65,9 +65,8 @@ TimerStats Analyse(const std::vector<steady_clock::time_point>& beats, int bpm) 
         lateness.push_back(1e3 * (duration<double>(beats[k] - beats[0]).count() - k * interval));
     const double heard = 60.0 * (beats.size() - 1) / duration<double>(beats.back() - beats.front()).count();
     std::sort(lateness.begin(), lateness.end());
-    auto at = [&](double q) {
-        return lateness[std::min(lateness.size() - 1, std::size_t(q * lateness.size()))];
-    };
+    // Nearest rank: the smallest value with at least q of the beats at or below it.
+    auto at = [&](double q) { return lateness[std::size_t(std::ceil(q * lateness.size())) - 1]; };
     return {100.0 * (heard - bpm) / bpm, at(0.5), at(0.99), lateness.back()};
 }
 
