@@ -207,21 +207,46 @@ long long ReadInt(const pugi::xml_attribute& a, long long def) {
 }
 
 // Explicit sizes from "columns"/"rows": an index outside the grid is skipped.
+// The children named prefix + K for K = 1 to count, by K; for a name given twice the first counts.
+// Walks the children that are there, so a count far beyond them costs nothing.
+std::map<long long, pugi::xml_node> NumberedChildren(const pugi::xml_node& parent, const std::string& prefix,
+                                                     long long count) {
+    std::map<long long, pugi::xml_node> numbered;
+    for (const pugi::xml_node& child : parent.children()) {
+        const std::string name = child.name();
+        if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size() ||
+            name[prefix.size()] == '0')
+            continue;
+        long long k = 0;
+        const char* digits = name.c_str() + prefix.size();
+        auto [end, ec] = std::from_chars(digits, name.c_str() + name.size(), k);
+        if (ec == std::errc() && end == name.c_str() + name.size() && k >= 1 && k <= count)
+            numbered.emplace(k, child);
+    }
+    return numbered;
+}
+
+// Explicit sizes from "columns"/"rows": an index outside the grid is skipped.
 void ReadSizes(const pugi::xml_node& design, const char* list, const char* countName, const char* item,
                const char* sizeName, int limit, std::map<int, int>& sizes) {
     const pugi::xml_node node = design.child(list);
-    const long long count = ReadInt(node.attribute(countName), 0);
-    for (long long k = 1; k <= count; ++k) {
-        const pugi::xml_node element = node.child((item + Int(k)).c_str());
+    for (const auto& [k, element] : NumberedChildren(node, item, ReadInt(node.attribute(countName), 0))) {
         const long long index = ReadInt(element.attribute("index"), -1);
-        if (element && index >= 0 && index < limit)
+        if (index >= 0 && index < limit)
             sizes[static_cast<int>(index)] = static_cast<int>(ReadInt(element.attribute(sizeName), 0));
     }
 }
 
+// A grid larger than this is no preset list; building it would exhaust memory.
+constexpr long long MaxColumns = 1000;
+constexpr long long MaxCells = 1000000;
+
 void ReadLayout(TGridState& grid, const pugi::xml_node& design) {
-    grid.SetSize(static_cast<int>(ReadInt(design.attribute("columncount"), 5)),
-                 static_cast<int>(ReadInt(design.attribute("rowcount"), 5)));
+    const long long columns = ReadInt(design.attribute("columncount"), 5);
+    const long long rows = ReadInt(design.attribute("rowcount"), 5);
+    if (columns > MaxColumns || rows > MaxCells || columns * rows > MaxCells)
+        throw platform::Exception("Not a valid grid file");
+    grid.SetSize(static_cast<int>(columns), static_cast<int>(rows));
     grid.FixedCols = static_cast<int>(ReadInt(design.attribute("fixedcols"), 1));
     grid.FixedRows = static_cast<int>(ReadInt(design.attribute("fixedrows"), 1));
 
@@ -250,8 +275,10 @@ void ReadLayout(TGridState& grid, const pugi::xml_node& design) {
 
 void ReadCells(TGridState& grid, const pugi::xml_node& content) {
     const pugi::xml_node cells = content.child("cells");
-    for (long long k = ReadInt(cells.attribute("cellcount"), 0); k >= 1; --k) {
-        const pugi::xml_node cell = cells.child(("cell" + Int(k)).c_str());
+    const auto numbered = NumberedChildren(cells, "cell", ReadInt(cells.attribute("cellcount"), 0));
+    // From the highest number down, so that of two elements naming one cell the lower number wins.
+    for (auto it = numbered.rbegin(); it != numbered.rend(); ++it) {
+        const pugi::xml_node& cell = it->second;
         const long long col = ReadInt(cell.attribute("column"), -1);
         const long long row = ReadInt(cell.attribute("row"), -1);
         if (col >= 0 && col < grid.ColCount() && row >= 0 && row < grid.RowCount())

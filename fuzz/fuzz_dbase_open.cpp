@@ -1,29 +1,15 @@
 // Feeds arbitrary bytes to TSimpleDBase::DBopenFile and touches every cell of what opened.
+#include "MemoryFile.h"
 #include "songtable/DbaseSimpleAccess.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
-// The table is read by file name; an in-memory file keeps the disk out of the loop.
-const std::string& InputFileName() {
-    static const std::string name = [] {
-        const int fd = ::memfd_create("dbase-input", MFD_CLOEXEC);
-        if (fd < 0)
-            std::abort();
-        return "/proc/self/fd/" + std::to_string(fd);
-    }();
-    return name;
-}
-
-void StoreInput(const uint8_t* data, size_t size) {
-    const int fd = std::stoi(InputFileName().substr(InputFileName().rfind('/') + 1));
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
-        std::abort();
+fuzzing::TMemoryFile& Input() {
+    static fuzzing::TMemoryFile file("dbase-input");
+    return file;
 }
 
 template <typename Call> void Tolerate(Call&& call) {
@@ -36,9 +22,9 @@ template <typename Call> void Tolerate(Call&& call) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    StoreInput(data, size);
+    Input().Store(data, size);
     songtable::TSimpleDBase table;
-    if (table.DBopenFile(InputFileName()) != 0)
+    if (table.DBopenFile(Input().Path()) != 0)
         return 0;
 
     // Without record bytes every read fails alike, however many records the header claims.

@@ -41,8 +41,7 @@ TIniFile::~TIniFile() {
 
 void TIniFile::Parse(const std::string& text) {
     std::size_t pos = 0;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        pos = 3; // tolerate a byte-order mark written by another editor
+    bool firstLine = true;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string::npos)
@@ -51,19 +50,28 @@ void TIniFile::Parse(const std::string& text) {
         pos = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        // Tolerate a byte-order mark written by another editor; empty lines are layout, written anew.
+        while (firstLine) {
+            const std::size_t start = std::min(line.find_first_not_of(" \t"), line.size());
+            if (line.compare(start, 3, "\xEF\xBB\xBF") != 0)
+                break;
+            line.erase(start, 3);
+        }
         const std::string trimmed = Trim(line);
         if (trimmed.empty())
-            continue; // empty lines are layout, written anew
+            continue;
+        firstLine = false;
         if (trimmed.front() == '[' && trimmed.back() == ']') {
             sections_.push_back({trimmed.substr(1, trimmed.size() - 2), {}});
             continue;
         }
         std::vector<Line>& lines = sections_.empty() ? preamble_ : sections_.back().Lines;
         const auto eq = line.find('=');
-        if (eq == std::string::npos || trimmed.front() == ';' || trimmed.front() == '#')
-            lines.push_back({"", "", line});
+        const std::string key = eq == std::string::npos ? std::string() : Trim(line.substr(0, eq));
+        if (key.empty() || trimmed.front() == ';' || trimmed.front() == '#')
+            lines.push_back({"", "", line}); // kept as written
         else
-            lines.push_back({Trim(line.substr(0, eq)), line.substr(eq + 1), ""});
+            lines.push_back({key, line.substr(eq + 1), ""});
     }
 }
 

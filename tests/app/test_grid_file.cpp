@@ -109,12 +109,13 @@ TEST_F(GridFile, SpecialCharactersEscapeOnlyQuoteAmpersandAndLessThan) {
 TEST_F(GridFile, ReadingFollowsWhatTheFileSaysItHolds) {
     const std::string head = "<?xml version=\"1.0\"?><CONFIG><grid version=\"3\">";
     const std::string tail = "</grid></CONFIG>";
-    // More cells announced than present, one outside the grid: both skipped.
+    // More cells announced than present (by far), one outside the grid: both skipped.
     TGridState grid =
         Loaded(head +
                "<saveoptions create=\"True\" content=\"True\"/><design columncount=\"2\" rowcount=\"3\" "
                "color=\"clNoSuchColour\"><options><goEditing value=\"tRuE\"/><goTabs value=\"yes\"/>"
-               "</options></design><content><cells cellcount=\"4\"><cell1 column=\"1\" row=\"2\" text=\"x\"/>"
+               "</options></design><content><cells cellcount=\"4000000000000\"><cell1 column=\"1\" row=\"2\" "
+               "text=\"x\"/>"
                "<cell2 column=\"2\" row=\"0\" text=\"outside\"/></cells></content>" +
                tail);
     EXPECT_EQ(grid.ColCount(), 2);
@@ -144,6 +145,9 @@ TEST_F(GridFile, BadFilesRaiseTheirErrors) {
         {"<CONFIG><grid/></CONFIG>", "Not a valid grid file"},
         {"<CONFIG><grid version=\"three\"/></CONFIG>", "Not a valid grid file"},
         {"<other/>", "Not a valid grid file"},
+        {"<CONFIG><grid version=\"3\"><saveoptions create=\"True\"/>"
+         "<design columncount=\"6\" rowcount=\"2000000000\"/></grid></CONFIG>",
+         "Not a valid grid file"},
     };
     for (const auto& [text, message] : cases) {
         try {

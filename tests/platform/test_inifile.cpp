@@ -37,7 +37,7 @@ protected:
 } // namespace
 
 TEST_F(IniFile, RewritingASectionMovesItToTheEndAndKeepsWhatItDoesNotKnow) {
-    Put("; written by hand\n[settings]\nMP3Path=C:\\Music\\\nClickDevice=1\nExtra=kept?\n\n\n"
+    Put("; written by hand\n=no key\n[settings]\nMP3Path=C:\\Music\\\nClickDevice=1\nExtra=kept?\n\n\n"
         "[Path]\nPath1=/home/a\nPath2= two blanks \n[Other]\nX=\"quoted\"\n");
     {
         TIniFile ini(path_);
@@ -51,6 +51,7 @@ TEST_F(IniFile, RewritingASectionMovesItToTheEndAndKeepsWhatItDoesNotKnow) {
         ASSERT_EQ(ini.UpdateFile(), "");
     }
     EXPECT_EQ(Contents(), "; written by hand\r\n"
+                          "=no key\r\n"
                           "\r\n"
                           "[Path]\r\nPath1=/home/b\r\nPath2= two blanks \r\n"
                           "\r\n"
