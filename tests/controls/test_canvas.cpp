@@ -172,24 +172,27 @@ TEST_F(CanvasPixels, EllipseStaysInsideItsHalfOpenBounds) {
 }
 
 TEST_F(CanvasPixels, PieFillsCounterClockwiseFromStartToEnd) {
-    Canvas().Pen.Color = clGreen;
-    Canvas().Brush.Color = clGreen;
-    // From east to north: the upper-right quarter.
-    Canvas().Pie(0, 0, 21, 21, 21, 10, 10, 0);
-    EXPECT_EQ(At(15, 5), clGreen);
-    EXPECT_EQ(At(5, 5), clWhite);
-    EXPECT_EQ(At(5, 15), clWhite);
-    EXPECT_EQ(At(15, 15), clWhite);
-}
-
-TEST_F(CanvasPixels, PieTheOtherWayRoundCoversThreeQuarters) {
-    Canvas().Pen.Color = clGreen;
-    Canvas().Brush.Color = clGreen;
-    Canvas().Pie(0, 0, 21, 21, 10, 0, 21, 10);
-    EXPECT_EQ(At(15, 5), clWhite);
-    EXPECT_EQ(At(5, 5), clGreen);
-    EXPECT_EQ(At(5, 15), clGreen);
-    EXPECT_EQ(At(15, 15), clGreen);
+    struct Case {
+        const char* what;
+        int x3, y3, x4, y4;
+        bool upperRight, upperLeft, lowerLeft, lowerRight;
+    };
+    const Case cases[] = {
+        {"east to north: the upper-right quarter", 21, 10, 10, 0, true, false, false, false},
+        {"north to east: the other three quarters", 10, 0, 21, 10, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas().Brush.Color = clWhite;
+        Canvas().FillRect(TRect{0, 0, 24, 24});
+        Canvas().Pen.Color = clGreen;
+        Canvas().Brush.Color = clGreen;
+        Canvas().Pie(0, 0, 21, 21, c.x3, c.y3, c.x4, c.y4);
+        EXPECT_EQ(At(15, 5), c.upperRight ? clGreen : clWhite);
+        EXPECT_EQ(At(5, 5), c.upperLeft ? clGreen : clWhite);
+        EXPECT_EQ(At(5, 15), c.lowerLeft ? clGreen : clWhite);
+        EXPECT_EQ(At(15, 15), c.lowerRight ? clGreen : clWhite);
+    }
 }
 
 TEST_F(CanvasPixels, PieOnAnEllipseIsBoundedByTheRadialLines) {
