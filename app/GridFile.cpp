@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/SafeFile.h"
+#include "platform/Text.h"
 
 namespace app {
 
@@ -99,10 +99,6 @@ constexpr const char* ColorNames[] = {"clBlack",
                                       "clMenuBar",
                                       "clForm"};
 
-bool SameText(const std::string& a, const char* b) {
-    return strcasecmp(a.c_str(), b) == 0;
-}
-
 std::optional<long long> ParseInteger(const std::string& text) {
     const char* first = text.data();
     const char* last = first + text.size();
@@ -120,7 +116,7 @@ std::optional<long long> ParseInteger(const std::string& text) {
 
 std::optional<std::string> KnownColor(const std::string& name) {
     for (const char* known : ColorNames)
-        if (SameText(name, known))
+        if (platform::SameText(name, known))
             return std::string(known);
     if (ParseInteger(name))
         return name;
@@ -197,7 +193,7 @@ void WriteSizes(TXmlWriter& xml, const char* list, const char* item, const char*
 }
 
 bool ReadBool(const pugi::xml_attribute& a) {
-    return a && strcasecmp(a.value(), "true") == 0;
+    return a && platform::SameText(a.value(), "true");
 }
 
 long long ReadInt(const pugi::xml_attribute& a, long long def) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -32,6 +33,12 @@ template <typename T> T Get(const std::atomic<T>& v) {
 }
 template <typename T, typename U> void Set(std::atomic<T>& v, U value) {
     v.store(static_cast<T>(value), std::memory_order_relaxed);
+}
+
+// BPM within the tempo control's range: a stray value must not divide by zero or overflow on the
+// audio or metronome thread. Threads: any.
+inline uint16_t PlayableBpm() {
+    return std::clamp<uint16_t>(Get(BPM), 25, 250);
 }
 
 // Every variable back to its start value. Threads: GUI, while no engine path runs.

@@ -57,9 +57,7 @@ void TTaktolinoPortaudioThread::CopyClick(int16_t* output, uint32_t outputFrame,
 void TTaktolinoPortaudioThread::ProcessBuffer(const void*, void* output) {
     auto* out = static_cast<int16_t*>(output);
     constexpr uint32_t N = EngineFramesPerBuffer;
-    // A tempo outside the control's range would divide by zero or overflow on this thread.
-    const uint16_t bpm = std::clamp<uint16_t>(Get(BPM), 25, 250);
-    const uint32_t framesPerBeat = FramesPerBeat(bpm, EngineSampleRate);
+    const uint32_t framesPerBeat = FramesPerBeat(PlayableBpm(), EngineSampleRate);
     const uint64_t first = FrameCounter.load(std::memory_order_relaxed);
     const uint32_t position = static_cast<uint32_t>(first % framesPerBeat);
     const bool running = Get(MetronomeRunning);
@@ -150,7 +148,7 @@ void TTaktolinoPortaudioThread::Execute() {
     while (!Terminated()) {
         std::chrono::nanoseconds wait = LoopWait;
         if (Get(MetronomeRunning)) {
-            const auto interval = TBeatSchedule::Interval(std::clamp<uint16_t>(Get(BPM), 25, 250));
+            const auto interval = TBeatSchedule::Interval(PlayableBpm());
             if (schedule_.Poll(TBeatSchedule::Clock::now(), interval))
                 FireTimerBeat();
             wait = std::min(wait, schedule_.UntilDue(TBeatSchedule::Clock::now(), interval));

@@ -1,10 +1,10 @@
 #include "ThreadManager.h"
 
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 
 #include "platform/Exceptions.h"
+#include "platform/Text.h"
 
 namespace engine {
 
@@ -32,20 +32,13 @@ std::size_t TThreadQueue::Count() {
     return queue_.size();
 }
 
-namespace {
-bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-} // namespace
-
 void TNewThreadManager::RegisterThread(const std::string& threadName) {
     threads_.emplace_back(threadName, std::make_unique<TThreadQueue>());
 }
 
 TThreadQueue* TNewThreadManager::Find(const std::string& threadName) {
     auto it = std::find_if(threads_.begin(), threads_.end(),
-                           [&](const auto& entry) { return SameTextIgnoringCase(entry.first, threadName); });
+                           [&](const auto& entry) { return platform::SameText(entry.first, threadName); });
     if (it == threads_.end())
         throw platform::EListError(-1);
     return it->second.get();

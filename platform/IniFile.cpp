@@ -1,9 +1,9 @@
 #include "IniFile.h"
 
 #include "SafeFile.h"
+#include "Text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -11,11 +11,6 @@
 namespace platform {
 
 namespace {
-
-bool SameText(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
 
 std::string Trim(const std::string& s) {
     const auto first = s.find_first_not_of(" \t");
