@@ -16,8 +16,15 @@ namespace {
 std::string TempNameFor(const std::string& target, unsigned attempt) {
     static std::atomic<unsigned> counter{0};
     const std::filesystem::path path(target);
-    const std::string name = "." + path.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-                             std::to_string(counter.fetch_add(1)) + "-" + std::to_string(attempt);
+    // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict, falsely) on one long chain of `+`.
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".tmp";
+    name += std::to_string(::getpid());
+    name += '-';
+    name += std::to_string(counter.fetch_add(1));
+    name += '-';
+    name += std::to_string(attempt);
     return (path.parent_path() / name).string();
 }
 
