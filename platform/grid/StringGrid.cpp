@@ -251,6 +251,16 @@ void TStringGrid::SetOption(TGridOption option, bool on) {
     ApplyEditing();
 }
 
+// In whole-row selection the current cell sits in the first column, so a click on another column of the
+// current row is a new selection (which may switch back to cells).
+void TStringGrid::MoveCurrentToFirstColumn() {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.column() == fixedCols_ || fixedCols_ >= columnCount())
+        return;
+    TSilent silent(silent_);
+    selection_->setCurrentIndex(model()->index(current.row(), fixedCols_), QItemSelectionModel::NoUpdate);
+}
+
 void TStringGrid::MoveRow(int from, int to) {
     const int rows = rowCount();
     if (from < 0 || from >= rows || to < 0 || to >= rows || from == to)
@@ -499,8 +509,8 @@ void TStringGrid::ContextPopup(QPoint gridPos) {
 void TStringGrid::ApplyFixedLayout() {
     const bool titleRow = fixedRows_ >= 1 && rowCount() > 0;
     horizontalHeader()->setVisible(titleRow);
-    for (int r = 0; r < rowCount(); ++r)
-        setRowHidden(r, titleRow && r == 0);
+    if (rowCount() > 0)
+        setRowHidden(0, titleRow);
     if (!titleRow)
         return;
     for (int c = 0; c < columnCount(); ++c) {
@@ -520,6 +530,9 @@ void TStringGrid::ApplyEditing() {
     if (!editable)
         CloseEditor();
     setSelectionBehavior(options_[goRowSelect] ? SelectRows : SelectItems);
+    if (options_[goRowSelect])
+        MoveCurrentToFirstColumn();
+    setTabKeyNavigation(options_[goTabs]);
     setShowGrid(options_[goVertLine] || options_[goHorzLine]);
     horizontalHeader()->setSectionResizeMode(options_[goColSizing] ? QHeaderView::Interactive
                                                                    : QHeaderView::Fixed);
