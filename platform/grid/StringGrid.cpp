@@ -19,7 +19,14 @@ public:
     TSelectionModel(QAbstractItemModel* model, TStringGrid* grid)
         : QItemSelectionModel(model, grid), grid_(grid) {}
 
+    // The table's own destructor still selects; by then the grid's rules are gone.
+    void Detach() { grid_ = nullptr; }
+
     void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override {
+        if (!grid_) {
+            QItemSelectionModel::setCurrentIndex(index, command);
+            return;
+        }
         if (!grid_->AllowSelect(index, index == currentIndex())) {
             grid_->vetoed_ = true;
             return;
@@ -36,7 +43,7 @@ public:
     using QItemSelectionModel::select;
     void select(const QItemSelection& selection, SelectionFlags command) override {
         // A refused move must not leave the refused cell selected by the rest of the same input event.
-        if (!grid_->vetoed_)
+        if (!grid_ || !grid_->vetoed_)
             QItemSelectionModel::select(selection, command);
     }
 
@@ -128,7 +135,9 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
     ApplyEditing();
 }
 
-TStringGrid::~TStringGrid() = default;
+TStringGrid::~TStringGrid() {
+    selection_->Detach();
+}
 
 void TStringGrid::SetColCount(int count) {
     TSilent silent(silent_);
@@ -460,7 +469,7 @@ bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
         }
-    } else if (watched == editor_ && event->type() == QEvent::KeyPress && OnKeyDown) {
+    } else if (event->type() == QEvent::KeyPress && OnKeyDown && watched == editor_) {
         // Keys typed into the cell editor reach the grid's key event first, as the grid's own keys do.
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         int key = keyEvent->key();
