@@ -162,6 +162,8 @@ void TStringGrid::SetRowCount(int count) {
 }
 
 void TStringGrid::SetFixedRows(int count) {
+    if (std::max(0, count) == fixedRows_)
+        return;
     TSilent silent(silent_);
     fixedRows_ = std::max(0, count);
     // A change of the fixed area is a design setting: the current cell starts over at its corner.
@@ -173,6 +175,8 @@ void TStringGrid::SetFixedRows(int count) {
 }
 
 void TStringGrid::SetFixedCols(int count) {
+    if (std::max(0, count) == fixedCols_)
+        return;
     TSilent silent(silent_);
     fixedCols_ = std::max(0, count);
     // A change of the fixed area is a design setting: the current cell starts over at its corner.
