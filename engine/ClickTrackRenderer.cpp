@@ -96,13 +96,15 @@ bool RenderClickTrack(const TClickTrackRequest& request, const TClickTrackSink& 
     state.ClickDevice.store(cdAudio);
     state.MetronomeRunning.store(true);
     TClickPlayer player(state, high, low);
+    // The export has no timer path to take a beat over from, so the clock plays no part.
+    const platform::TMonotonicTime noTime{};
 
     constexpr uint64_t N = EngineFramesPerBuffer;
     std::vector<int16_t> block(BuffersPerBlock * N * 2);
     for (uint64_t done = 0; done < request.Frames;) {
         const uint64_t frames = std::min<uint64_t>(request.Frames - done, BuffersPerBlock * N);
         for (uint64_t b = 0; b * N < frames; ++b)
-            player.Process(block.data() + b * N * 2, MaxBeatMessageDelay, platform::TMonotonicClock::now());
+            player.Process(block.data() + b * N * 2, MaxBeatMessageDelay, noTime);
         if (!sink(block.data(), frames))
             return false;
         done += frames;
