@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <pthread.h>
 #include <stdexcept>
 #include <sys/prctl.h>
 
@@ -123,6 +124,8 @@ platform::TMonotonicTime TTaktolinoPortaudioThread::RunTimerPath(platform::TMono
 }
 
 void TTaktolinoPortaudioThread::Execute() {
+    // Named for perf, top and the per-thread cost bench.
+    ::pthread_setname_np(::pthread_self(), "metronome");
     // The kernel may defer a timer by the thread's slack (50 us by default): a beat wants it exact.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     platform::RegisterToneSink(this);

@@ -3,6 +3,9 @@
 // against the grid from the first beat, idle and with one core kept busy.
 //
 //   bench_engine_timer_precision [--beats N]   (200 by default)
+//
+// Lateness here is the time from the due instant to the send; `perf sched timehist` splits it into the
+// timer's own wake-up and the wait for a processor (sch delay), which is what a loaded machine adds.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,10 +44,16 @@ Lateness Analyse(const Times& beats, nanoseconds interval) {
     return {at(0.5), at(0.99), late.back()};
 }
 
+// Its beats fall half an interval after ours: two threads woken at the same instant would queue for
+// the processor behind each other, and the second would look late.
 Times PlainLoop(nanoseconds interval, int count) {
+    pthread_setname_np(pthread_self(), "plain-loop");
     Times beats;
     timespec next{};
     clock_gettime(CLOCK_MONOTONIC, &next);
+    next.tv_nsec += long(interval.count() / 2 % 1000000000);
+    next.tv_sec += time_t(interval.count() / 2 / 1000000000) + next.tv_nsec / 1000000000;
+    next.tv_nsec %= 1000000000;
     for (int k = 0; k < count; ++k) {
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
         }
