@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -44,7 +43,8 @@ public:
 
     // Fills one output buffer of 512 stereo frames. Threads: audio. Real-time safe.
     virtual void ProcessBuffer(const void* input, void* output);
-    // The same with the time of the call given (tests). Threads: audio. Real-time safe.
+    // The same with the time of the call given: the stream callback passes the clock's, tests their
+    // own. Threads: audio. Real-time safe.
     void ProcessBufferAt(void* output, platform::TMonotonicTime now);
 
     // One pass of the timer path at `now`: fires the MIDI or speaker beat when it is due. Returns when
