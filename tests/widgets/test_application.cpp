@@ -3,6 +3,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/Buttons.h"
+#include "platform/widgets/KeyPreview.h"
 
 #include <QTest>
 #include <QTimer>
@@ -78,6 +80,28 @@ private slots:
         QCOMPARE(dialogs.Texts(),
                  (std::vector<std::string>{"List index (7) out of bounds", "List index (7) out of bounds"}));
         QVERIFY(widget.isVisible());
+    }
+
+    void aControlsFailingEventIsShownAndTheControlKeepsWorking() {
+        platform::TScriptedDialogs dialogs;
+        platform::TDialogsGuard guard(dialogs);
+        QWidget window;
+        auto* button = new platform::TButton(&window);
+        button->SetBounds(10, 10, 75, 24);
+        button->OnClick = [](QObject*) { throw platform::EListError(99); };
+        platform::TKeyPreview preview(
+            &window, [](QObject*, int&, platform::TShiftState) { throw platform::Exception("key handler"); });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!button->isDown());
+        // The failing key handler still takes the key from the focused button.
+        button->setFocus();
+        QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+        QCOMPARE(dialogs.Texts(), (std::vector<std::string>{"List index (99) out of bounds",
+                                                            "List index (99) out of bounds", "key handler"}));
     }
 
     void anErrorWhileTheBoxIsUpGoesToStandardError() {
