@@ -11,10 +11,15 @@
 
 namespace {
 
-// A widget whose mouse press fails, as a handler with a fault would.
+// A widget whose own event handling fails, as an override with a fault would. (A mouse or key event
+// would do as well, but Qt's frames it crosses do not unwind and leak that event's data.)
 class TFailingWidget : public QWidget {
 protected:
-    void mousePressEvent(QMouseEvent*) override { throw platform::EListError(7); }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User)
+            throw platform::EListError(7);
+        return QWidget::event(event);
+    }
 };
 
 // An object whose every event fails.
@@ -75,8 +80,9 @@ private slots:
         widget.resize(50, 50);
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
-        QTest::mouseClick(widget.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
-        QTest::mouseClick(widget.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+        QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
+        QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
+        QTRY_COMPARE(dialogs.Texts().size(), std::size_t{2});
         QCOMPARE(dialogs.Texts(),
                  (std::vector<std::string>{"List index (7) out of bounds", "List index (7) out of bounds"}));
         QVERIFY(widget.isVisible());
