@@ -77,6 +77,7 @@ public:
     virtual uint32_t OutGetNumDevs() = 0;
     virtual TMidiResult OutGetDevCaps(uint32_t port, TMidiCaps& caps) = 0;
     virtual TMidiResult OutOpen(TMidiHandle& handle, uint32_t port) = 0;
+    // Ends the handle: no other call may be using it, or use it afterwards.
     virtual TMidiResult OutClose(TMidiHandle handle) = 0;
     // Any thread; calls on the same handle from several threads are serialised.
     virtual TMidiResult OutShortMsg(TMidiHandle handle, uint32_t message) = 0;
@@ -92,6 +93,7 @@ public:
     virtual TMidiResult InStop(TMidiHandle handle) = 0;
     // Stops the port and hands every queued buffer back through the callback, marked done.
     virtual TMidiResult InReset(TMidiHandle handle) = 0;
+    // Ends the handle once no buffer is queued; no callback runs after it returns.
     virtual TMidiResult InClose(TMidiHandle handle) = 0;
 
     // Copies the text of a result code into `text` (NUL-terminated, cut to `size`); MidiErrInvalidParam
