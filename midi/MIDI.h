@@ -80,6 +80,9 @@ struct TSysExData {
     std::array<uint8_t, SysExBufferSize> SysExBuffer{};
 };
 
+// What arrives at an input port is delivered on the system's MIDI thread: an ordinary thread, never
+// a driver's real-time one, so the handlers may take locks (a send does).
+
 // A short message arrived at an input port. Threads: the system's MIDI thread.
 using TMidiDataEvent = std::function<void(int portIndex, uint8_t status, uint8_t data1, uint8_t data2)>;
 // A whole system-exclusive message arrived. Threads: the system's MIDI thread.

@@ -66,7 +66,8 @@ enum : uint32_t {
     MIM_LONGERROR = 966, // param1 = the TMidiHeader* of the invalid system-exclusive message
 };
 
-// Called on the services' own thread for what arrives at an open input port.
+// Called on the services' own thread for what arrives at an open input port: an ordinary thread,
+// never a driver's real-time one.
 using TMidiInProc = void (*)(TMidiHandle handle, uint32_t message, uintptr_t instance, uintptr_t param1,
                              uintptr_t param2);
 
@@ -79,7 +80,7 @@ public:
     virtual TMidiResult OutOpen(TMidiHandle& handle, uint32_t port) = 0;
     // Ends the handle: no other call may be using it, or use it afterwards.
     virtual TMidiResult OutClose(TMidiHandle handle) = 0;
-    // Any thread; calls on the same handle from several threads are serialised.
+    // Any ordinary thread; calls on the same handle from several threads are serialised by a lock.
     virtual TMidiResult OutShortMsg(TMidiHandle handle, uint32_t message) = 0;
 
     virtual uint32_t InGetNumDevs() = 0;
