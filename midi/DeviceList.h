@@ -35,7 +35,10 @@ private:
         explicit TEntry(const std::string& name) : Name(name) {}
         std::string Name;
         std::atomic<platform::TMidiHandle> Handle{platform::NoMidiHandle};
-        mutable std::atomic<uint32_t> Holders{0};
+        // Holders count on the side of the current epoch; Retire turns the epoch and waits only for
+        // the side that may hold the old handle, however many holders come meanwhile.
+        mutable std::atomic<uint32_t> Epoch{0};
+        mutable std::atomic<uint32_t> Holders[2] = {0, 0};
     };
 
     // Counts a holder for its lifetime.
@@ -47,7 +50,9 @@ private:
         THold& operator=(const THold&) = delete;
 
     private:
+        static void Leave(const TEntry& entry, uint32_t side);
         const TEntry& entry_;
+        uint32_t side_ = 0;
     };
 
     const TEntry& At(int index) const;
