@@ -129,10 +129,17 @@ void Handshake(TInbox<T>& inbox, Send send, IsLast isLast) {
     inbox.Clear();
 }
 
-// Real ports; what the JACK clients carry is checked only where it is robust under ThreadSanitizer.
-class JackPorts : public ::testing::Test {
+// Real ports.
+class RealPorts : public ::testing::Test {
 protected:
     void SetUp() override {
+#if UNDER_THREAD_SANITIZER
+        GTEST_SKIP() << "libjack hands MIDI data between the process threads of the clients in this "
+                        "process (the test's ports and the program's) and through its ring buffers "
+                        "with barriers and semaphores ThreadSanitizer cannot see, so every message is "
+                        "reported; closing ports while they are used is checked under "
+                        "ThreadSanitizer on the fake services (PortClosing)";
+#endif
         platform::SilenceAudioLibraryMessages();
         platform::TRtMidiSystem probe;
         switch (probe.Backend()) {
@@ -207,19 +214,6 @@ protected:
     TInbox<std::vector<int>> data_;
     TInbox<std::pair<int, TBytes>> sysEx_;
     RtMidi::Api api_ = RtMidi::UNSPECIFIED;
-};
-
-// The exact message sequences.
-class RealPorts : public JackPorts {
-protected:
-    void SetUp() override {
-#if UNDER_THREAD_SANITIZER
-        GTEST_SKIP() << "ThreadSanitizer slows the JACK clients past their periods, and the server then "
-                        "hands the stale MIDI buffer of a late client on again: the exact message "
-                        "sequences are checked in the ordinary build";
-#endif
-        JackPorts::SetUp();
-    }
 };
 
 // Waits (5 s at most) until the other thread has moved the counter on by two: a whole step of its
@@ -340,7 +334,7 @@ TEST_F(RealPorts, APortThatLeftAfterListingDoesNotShiftTheOthers) {
     ASSERT_NO_FATAL_FAILURE(Connect(index, staying));
 }
 
-TEST_F(JackPorts, AnOutputClosedAndReopenedWhileClicksAreSentKeepsWorking) {
+TEST_F(RealPorts, AnOutputClosedAndReopenedWhileClicksAreSentKeepsWorking) {
     TReceiver synth(api_, "synth");
     const int index = IndexOf(MidiOutput().Devices, "synth");
     ASSERT_GE(index, 0) << "the output list does not show the test's port";
@@ -370,7 +364,7 @@ TEST_F(JackPorts, AnOutputClosedAndReopenedWhileClicksAreSentKeepsWorking) {
     ASSERT_NO_FATAL_FAILURE(Connect(index, synth)) << "the port carries nothing after the rounds";
 }
 
-TEST_F(JackPorts, AnInputClosedAndReopenedWhileTheKeyboardPlaysDeliversNothingAfterItsClose) {
+TEST_F(RealPorts, AnInputClosedAndReopenedWhileTheKeyboardPlaysDeliversNothingAfterItsClose) {
     TKeyboard keyboard(api_, "keyboard");
     std::atomic<bool> closed{true};
     std::atomic<long> received{0}, late{0};
