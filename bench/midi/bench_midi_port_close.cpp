@@ -12,6 +12,7 @@
 
 #include <rtmidi/RtMidi.h>
 
+#include "MidiBenchSupport.h"
 #include "midi/MidiClick.h"
 #include "midi/SharedDevices.h"
 #include "platform/AudioLibraries.h"
@@ -36,16 +37,8 @@ public:
 
 void Ignore(RtMidiError::Type, const std::string&, void*) {}
 
-double Ms(Clock::duration d) {
-    return duration<double, std::milli>(d).count();
-}
-
-// Nearest-rank percentile of the values.
-double Percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const std::size_t rank = static_cast<std::size_t>(std::ceil(p / 100.0 * values.size()));
-    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
-}
+using midibench::Ms;
+using midibench::Percentile;
 
 void Print(const char* what, const std::vector<double>& ms) {
     std::printf("    %s: p50 %.3f ms, p90 %.3f ms, max %.3f ms\n", what, Percentile(ms, 50),
@@ -101,10 +94,7 @@ int main() {
     synth.openVirtualPort("bench synth");
     platform::SetMidiSystem(&system);
     midi::TMidiOutput& output = midi::MidiOutput();
-    int index = -1;
-    for (int i = 0; i < output.Devices.Count(); ++i)
-        if (output.Devices.Strings(i).find(":bench synth") != std::string::npos)
-            index = i;
+    const int index = midibench::IndexOfPort(output.Devices, "bench synth");
     if (index < 0) {
         std::printf("bench_midi_port_close: the receiving port is not listed\n");
         return 1;
