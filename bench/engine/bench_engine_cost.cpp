@@ -352,7 +352,7 @@ int main(int argc, char** argv) {
             runs[who.Name].push_back(*figures);
         }
 
-    std::printf("\n%-44s | %-26s | %-10s\n", "", "CPU % of one core, median [range]", "wake-ups/s");
+    std::printf("\n%-44s | %-33s | %s\n", "", "CPU % of one core, median [range]", "wake-ups/s");
     std::map<std::string, double> medianCpu;
     for (const auto& who : contenders) {
         const auto& list = runs[who.Name];
@@ -365,8 +365,8 @@ int main(int argc, char** argv) {
         }
         const Spread c = Of(cpu);
         medianCpu[who.Name] = c.Median;
-        std::printf("%-44s | %5.2f [%4.2f-%4.2f]%9s | %6.0f\n", who.Name.c_str(), c.Median, c.Low, c.High, "",
-                    Of(wake).Median);
+        std::printf("%-44s | %5.2f [%4.2f-%4.2f]%16s | %6.0f\n", who.Name.c_str(), c.Median, c.Low, c.High,
+                    "", Of(wake).Median);
     }
 
     std::printf("\nPer thread (median over the rounds): CPU %% from schedstat / wake-ups per second\n");

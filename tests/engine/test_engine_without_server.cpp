@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -53,19 +55,51 @@ private:
     std::thread thread_;
 };
 
+// A Qt application (offscreen) with the program's real dialogs.
+class QtDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        app_ = std::make_unique<QApplication>(argc_, argv_);
+        app_->setQuitOnLastWindowClosed(false);
+    }
+
+    // Runs the GUI's event loop for a while after `first` and answers each modal box as a user would,
+    // with `button`; returns "title: text" of every box, sorted.
+    QStringList AnswerBoxes(QMessageBox::StandardButton button, const std::function<void()>& first) {
+        QStringList shown;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown << box->windowTitle() + ": " + box->text();
+                box->done(button);
+            }
+        });
+        closer.start(20);
+        QTimer::singleShot(0, [&] {
+            first();
+            QTimer::singleShot(1000, app_.get(), &QCoreApplication::quit);
+        });
+        app_->exec();
+        shown.sort();
+        return shown;
+    }
+
+    platform::TQtDialogs dialogs_;
+
+private:
+    static inline int argc_ = 1;
+    static inline char name_[] = "tests_engine_gui";
+    static inline char* argv_[] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+
 } // namespace
 
-TEST(EngineWithoutAudioServer, StartThenCloseAtOnceCompletesAndShowsTheDeviceBoxOnce) {
+TEST_F(QtDialogsTest, StartThenCloseTheEngineAtOnceWithoutAudioServerCompletesAndShowsTheDeviceBoxOnce) {
     ::setenv("JACK_DEFAULT_SERVER", "taktolino-no-such-server", 1);
     ::setenv("TAKTOLINO_AUDIO_HOST", "JACK", 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int argc = 1;
-    char name[] = "tests_engine_gui";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    platform::TQtDialogs dialogs;
-    platform::TDialogsGuard dialogsGuard(dialogs);
+    platform::TDialogsGuard dialogsGuard(dialogs_);
     platform::TMessagePump pump;
     enginetest::TStatusRecorder status;
     pump.Register(&status);
@@ -93,39 +127,21 @@ TEST(EngineWithoutAudioServer, StartThenCloseAtOnceCompletesAndShowsTheDeviceBox
     ASSERT_FALSE(status.Reports.empty());
     EXPECT_EQ(status.Reports.front().Command, "InitPortaudio");
 
-    // Now the GUI's event loop runs: the posted box comes up, and a "user" closes each modal box.
-    QStringList shown;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown << box->text();
-            box->done(QMessageBox::Ok);
-        }
-    });
-    closer.start(20);
-    QTimer::singleShot(1500, &app, &QCoreApplication::quit);
-    app.exec();
-    EXPECT_EQ(shown, QStringList{"Exception in Pa_GetDeviceInfo()"});
+    // Now the GUI's event loop runs: the posted box comes up, and a "user" closes it.
+    EXPECT_EQ(AnswerBoxes(QMessageBox::Ok, [] {}),
+              QStringList{QApplication::applicationName() + ": Exception in Pa_GetDeviceInfo()"});
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // On the GUI thread the box stays modal and gives the answer; off it the caller goes on at once.
-TEST(QtDialogs, AWorkerGoesOnWhileTheGuiThreadIsBusyAndItsBoxComesUpLater) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int argc = 1;
-    char name[] = "tests_engine_gui";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    platform::TQtDialogs dialogs;
-
+TEST_F(QtDialogsTest, AWorkerGoesOnWhileTheGuiThreadIsBusyAndItsBoxComesUpLater) {
     platform::TModalResult workerAnswer = platform::TModalResult::mrOK;
     std::optional<std::string> workerPath = "not asked";
     // The GUI thread waits for the worker here without running its event loop.
     std::thread worker([&] {
-        workerAnswer = dialogs.MessageDlg("Frage", "Speichern?", platform::TMsgDlgType::mtConfirmation,
-                                          platform::mbYes | platform::mbNo);
-        workerPath = dialogs.OpenFileName("/tmp", "Taktolino BPM List|*.tkd");
+        workerAnswer = dialogs_.MessageDlg("Frage", "Speichern?", platform::TMsgDlgType::mtConfirmation,
+                                           platform::mbYes | platform::mbNo);
+        workerPath = dialogs_.OpenFileName("/tmp", "Taktolino BPM List|*.tkd");
     });
     {
         TWatchdog watchdog(seconds(60));
@@ -134,23 +150,11 @@ TEST(QtDialogs, AWorkerGoesOnWhileTheGuiThreadIsBusyAndItsBoxComesUpLater) {
     EXPECT_EQ(workerAnswer, platform::TModalResult::mrNone);
     EXPECT_EQ(workerPath, std::nullopt) << "a worker cannot wait for a chosen path";
 
-    QStringList shown;
     platform::TModalResult guiAnswer = platform::TModalResult::mrNone;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown << box->windowTitle() + ": " + box->text();
-            box->done(QMessageBox::Yes);
-        }
+    const QStringList shown = AnswerBoxes(QMessageBox::Yes, [&] {
+        guiAnswer = dialogs_.MessageDlg("Titel", "Auf dem GUI-Thread", platform::TMsgDlgType::mtConfirmation,
+                                        platform::mbYes | platform::mbNo);
     });
-    closer.start(20);
-    QTimer::singleShot(0, [&] {
-        guiAnswer = dialogs.MessageDlg("Titel", "Auf dem GUI-Thread", platform::TMsgDlgType::mtConfirmation,
-                                       platform::mbYes | platform::mbNo);
-        QTimer::singleShot(300, &app, &QCoreApplication::quit);
-    });
-    app.exec();
     EXPECT_EQ(guiAnswer, platform::TModalResult::mrYes);
-    shown.sort();
     EXPECT_EQ(shown, (QStringList{"Frage: Speichern?", "Titel: Auf dem GUI-Thread"}));
 }
