@@ -352,21 +352,25 @@ int main(int argc, char** argv) {
             runs[who.Name].push_back(*figures);
         }
 
-    std::printf("\n%-44s | %-33s | %s\n", "", "CPU % of one core, median [range]", "wake-ups/s");
-    std::map<std::string, double> medianCpu;
+    std::printf("\n%-44s | %-33s | %-10s | %s\n", "", "CPU % of one core, median [range]", "wake-ups/s",
+                "CPU % from schedstat");
+    // utime + stime counts in clock ticks (10 ms); the scheduler's own run time per thread is finer.
+    std::map<std::string, double> medianCpu, medianFineCpu;
     for (const auto& who : contenders) {
         const auto& list = runs[who.Name];
         if (list.empty())
             continue;
-        std::vector<double> cpu, wake;
+        std::vector<double> cpu, wake, fine;
         for (const auto& r : list) {
             cpu.push_back(r.CpuPercent);
             wake.push_back(r.WakeupsPerSecond);
+            fine.push_back(ThreadsCpu(r));
         }
         const Spread c = Of(cpu);
         medianCpu[who.Name] = c.Median;
-        std::printf("%-44s | %5.2f [%4.2f-%4.2f]%16s | %6.0f\n", who.Name.c_str(), c.Median, c.Low, c.High,
-                    "", Of(wake).Median);
+        medianFineCpu[who.Name] = Of(fine).Median;
+        std::printf("%-44s | %5.2f [%4.2f-%4.2f]%16s | %10.0f | %6.3f\n", who.Name.c_str(), c.Median, c.Low,
+                    c.High, "", Of(wake).Median, medianFineCpu[who.Name]);
     }
 
     std::printf("\nPer thread (median over the rounds): CPU %% from schedstat / wake-ups per second\n");
@@ -405,8 +409,9 @@ int main(int argc, char** argv) {
             return;
         }
         const double ratio = medianCpu[name] / klickCpu->second;
-        std::printf("  %-44s %.2f x klick (goal <= %.1f): %s\n", name.c_str(), ratio, goal,
-                    ratio <= goal ? "holds" : "MISSED");
+        const double fineRatio = medianFineCpu[name] / medianFineCpu[klickCpu->first];
+        std::printf("  %-44s %.2f x klick (goal <= %.1f): %s  [schedstat: %.2f x]\n", name.c_str(), ratio,
+                    goal, ratio <= goal ? "holds" : "MISSED", fineRatio);
     };
     ratioLine("ours, clicking (audio path), 120 BPM", 0.6);
     ratioLine("ours, timer path (MIDI, no port), 120 BPM", 0.7);
