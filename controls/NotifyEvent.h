@@ -1,12 +1,10 @@
 #pragma once
 
-#include <functional>
-
-class QObject;
+#include "platform/widgets/Events.h"
 
 namespace controls {
 
-// A published event of a control; the sender is the control that fires it.
-using TNotifyEvent = std::function<void(QObject* sender)>;
+// The drawn controls publish their events in the same shape as the designed control kinds.
+using platform::TNotifyEvent;
 
 } // namespace controls
