@@ -67,8 +67,9 @@ std::string TForm1::BuildDateText() {
     return date;
 }
 
-TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), messagePump_(TMessagePump::Instance()) {
+TForm1::TForm1(QWidget* parent, std::string dataFolder)
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), dataFolderGiven_(std::move(dataFolder)),
+      messagePump_(TMessagePump::Instance()) {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -146,7 +147,7 @@ void TForm1::OutputDeviceListClickCheck(QObject*) {
 
 void TForm1::ReadSettings() {
     ProgramFolder = app::ProgramFolder();
-    DataFolder = app::DataFolder(ProgramFolder);
+    DataFolder = dataFolderGiven_.empty() ? app::DataFolder(ProgramFolder) : dataFolderGiven_;
     const TSettings settings = ReadSettingsFile(DataFolder + SettingsFileName, ProgramFolder);
     MP3Path = settings.MP3Path;
     Set(engine::ClickDevice, settings.ClickDevice);
@@ -184,7 +185,8 @@ void TForm1::FormShow() {
     ui->MidiListBoxHigh->SetItemIndex(Get(engine::MidiNoteHigh) - 35);
     ui->MidiListBoxLow->SetItemIndex(Get(engine::MidiNoteLow) - 35);
     Set(engine::BeatsPerBar, 4);
-    SelectAndApply(*ui->RadioGroup2, Get(engine::BeatsPerBar) - 3, [this] { RadioGroup2Click(ui->RadioGroup2); });
+    SelectAndApply(*ui->RadioGroup2, Get(engine::BeatsPerBar) - 3,
+                   [this] { RadioGroup2Click(ui->RadioGroup2); });
     move(5, 5);
     ui->TabSheet2->SetTabVisible(false);
     if (engine::TTaktolinoPortaudioThread* thread = engine::PortAudioThread.load()) {
@@ -196,7 +198,8 @@ void TForm1::FormShow() {
 
 void TForm1::CreateRuntimeControls() {
     TopPanel = CreateTopPanel();
-    for (QWidget* moved : std::initializer_list<QWidget*>{ui->BPMTrackBar, ui->BPMvalueText, ui->Label4, ui->Label6}) {
+    for (QWidget* moved :
+         std::initializer_list<QWidget*>{ui->BPMTrackBar, ui->BPMvalueText, ui->Label4, ui->Label6}) {
         const QPoint at = moved->pos();
         moved->setParent(TopPanel);
         moved->move(at);
@@ -490,10 +493,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::CloseOnRequestFromOutside() {
+    if (closed_)
+        return;
     closingFromOutside_ = true;
-    if (!closed_)
-        close();
-    FormClose(); // also when the window was never shown or refused to close
+    close();
+    FormClose(); // also when the window was not shown, or is hidden, and so takes no close event
 }
 
 void TForm1::FormClose() {

@@ -32,8 +32,9 @@ class TCloseSignals;
 class TForm1 : public QWidget, public platform::TMessageTarget {
     Q_OBJECT
 public:
-    // Builds the window from its form description, then runs FormCreate.
-    explicit TForm1(QWidget* parent = nullptr);
+    // Builds the window from its form description, then runs FormCreate. The settings file and song
+    // table live in `dataFolder` (with a trailing separator) when one is given, else in DataFolder().
+    explicit TForm1(QWidget* parent = nullptr, std::string dataFolder = {});
     // Runs FormDestroy.
     ~TForm1() override;
 
@@ -122,6 +123,7 @@ private:
     void ReportCloseProblem(const std::string& text);
 
     std::unique_ptr<Ui::TForm1> ui;
+    std::string dataFolderGiven_;
     std::unique_ptr<platform::TKeyPreview> keyPreview_;
     platform::TQtMessagePump messagePump_;
     bool shown_ = false;

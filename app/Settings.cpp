@@ -8,7 +8,8 @@ namespace app {
 
 namespace {
 
-uint8_t ReadByte(const platform::TIniFile& ini, const char* key, uint8_t def, long long lowest, long long highest) {
+uint8_t ReadByte(const platform::TIniFile& ini, const char* key, uint8_t def, long long lowest,
+                 long long highest) {
     const long long value = ini.ReadInteger("Settings", key, def);
     return value < lowest || value > highest ? def : static_cast<uint8_t>(value);
 }

@@ -92,7 +92,8 @@ TEST_F(SettingsFile, ADeletedPath1MovesTheNextFolderUpAndPath2KeepsItsText) {
 }
 
 // Values the program cannot use start it with the default, and only the value in force is written.
-class UnusableValue : public SettingsFile, public ::testing::WithParamInterface<std::tuple<const char*, const char*>> {};
+class UnusableValue : public SettingsFile,
+                      public ::testing::WithParamInterface<std::tuple<const char*, const char*>> {};
 
 TEST_P(UnusableValue, GivesTheDefault) {
     const auto [key, value] = GetParam();
@@ -109,12 +110,12 @@ TEST_P(UnusableValue, GivesTheDefault) {
     EXPECT_EQ(written.find(std::string(key) + "=" + value + "\r\n"), std::string::npos) << written;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SettingsFile, UnusableValue,
-    ::testing::Values(std::tuple{"MidiNoteHigh", "abc"}, std::tuple{"MidiNoteHigh", "82"},
-                      std::tuple{"MidiNoteHigh", "34"}, std::tuple{"MidiNoteLow", "300"},
-                      std::tuple{"ClickDevice", "3"}, std::tuple{"ClickDevice", "-1"}, std::tuple{"Bars", "256"},
-                      std::tuple{"Bars", "-4"}, std::tuple{"Bars", " 4"}));
+INSTANTIATE_TEST_SUITE_P(SettingsFile, UnusableValue,
+                         ::testing::Values(std::tuple{"MidiNoteHigh", "abc"},
+                                           std::tuple{"MidiNoteHigh", "82"}, std::tuple{"MidiNoteHigh", "34"},
+                                           std::tuple{"MidiNoteLow", "300"}, std::tuple{"ClickDevice", "3"},
+                                           std::tuple{"ClickDevice", "-1"}, std::tuple{"Bars", "256"},
+                                           std::tuple{"Bars", "-4"}, std::tuple{"Bars", " 4"}));
 
 TEST_F(SettingsFile, AFileThatCannotBeWrittenIsReported) {
     fs::create_directory(file_); // stands in for a read-only folder, also for root
@@ -127,8 +128,9 @@ TEST_F(SettingsFile, AnInstalledProgramKeepsItsDataInTheConfigurationFolder) {
     setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     EXPECT_EQ(app::DataFolder("/nonexistent/bin/"), (dir_ / "config" / "taktolino").string() + "/");
     unsetenv("XDG_CONFIG_HOME");
-    if (const char* home = getenv("HOME"))
+    if (const char* home = getenv("HOME")) {
         EXPECT_EQ(app::DataFolder("/nonexistent/bin/"), std::string(home) + "/.config/taktolino/");
+    }
 }
 
 } // namespace
