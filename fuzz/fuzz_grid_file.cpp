@@ -4,20 +4,20 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/GridFile.h"
 #include "platform/Exceptions.h"
+#include "presets/GridFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    app::TGridState grid;
+    presets::TGridState grid;
     try {
-        app::LoadGridText(grid, std::string(reinterpret_cast<const char*>(data), size));
+        presets::LoadGridText(grid, std::string(reinterpret_cast<const char*>(data), size));
     } catch (const platform::Exception&) {
         return 0;
     }
-    const std::string saved = app::GridFileText(grid);
-    app::TGridState again;
-    app::LoadGridText(again, saved);
-    if (app::GridFileText(again) != saved)
+    const std::string saved = presets::GridFileText(grid);
+    presets::TGridState again;
+    presets::LoadGridText(again, saved);
+    if (presets::GridFileText(again) != saved)
         std::abort();
     return 0;
 }

@@ -15,7 +15,7 @@ cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 # target: seed folders
 declare -A seeds=(
   [fuzz_dbase_open]="$here/tests/songtable/data"
-  [fuzz_grid_file]="$here/tests/app/data"
+  [fuzz_grid_file]="$here/tests/presets/data"
   [fuzz_ini_file]="$here/tests/platform/data"
 )
 

@@ -6,11 +6,12 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "app/GridFile.h"
 #include "platform/Exceptions.h"
+#include "presets/GridFile.h"
 
 namespace fs = std::filesystem;
-using namespace app;
+using namespace presets;
+using namespace platform;
 
 namespace {
 

@@ -15,34 +15,9 @@
 #include "platform/SafeFile.h"
 #include "platform/Text.h"
 
-namespace app {
+namespace presets {
 
 namespace {
-
-constexpr std::array<const char*, GridOptionCount> OptionNames = {"goFixedVertLine",
-                                                                  "goFixedHorzLine",
-                                                                  "goVertLine",
-                                                                  "goHorzLine",
-                                                                  "goRangeSelect",
-                                                                  "goDrawFocusSelected",
-                                                                  "goRowSizing",
-                                                                  "goColSizing",
-                                                                  "goRowMoving",
-                                                                  "goColMoving",
-                                                                  "goEditing",
-                                                                  "goAutoAddRows",
-                                                                  "goTabs",
-                                                                  "goRowSelect",
-                                                                  "goAlwaysShowEditor",
-                                                                  "goThumbTracking",
-                                                                  "goColSpanning",
-                                                                  "goRelaxedRowSelect",
-                                                                  "goDblClickAutoSize",
-                                                                  "goSmoothScroll",
-                                                                  "goAutoAddRowsSkipContentCheck",
-                                                                  "goRowHighlight",
-                                                                  "goScrollToLastCol",
-                                                                  "goScrollToLastRow"};
 
 // Colour names the toolkit knows; a file may also give a colour as a number.
 constexpr const char* ColorNames[] = {"clBlack",
@@ -265,8 +240,10 @@ void ReadLayout(TGridState& grid, const pugi::xml_node& design) {
 
     const pugi::xml_node options = design.child("options");
     grid.Options.reset();
-    for (int o = 0; o < GridOptionCount; ++o)
-        grid.Options[o] = ReadBool(options.child(OptionNames[o]).attribute("value"));
+    for (int o = 0; o < platform::GridOptionCount; ++o)
+        grid.Options[o] =
+            ReadBool(options.child(platform::GridOptionName(static_cast<platform::TGridOption>(o)))
+                         .attribute("value"));
 }
 
 void ReadCells(TGridState& grid, const pugi::xml_node& content) {
@@ -283,10 +260,6 @@ void ReadCells(TGridState& grid, const pugi::xml_node& content) {
 }
 
 } // namespace
-
-const char* GridOptionName(TGridOption option) {
-    return OptionNames[option];
-}
 
 void TGridState::SetSize(int colCount, int rowCount) {
     colCount_ = std::max(0, colCount);
@@ -318,8 +291,9 @@ std::string GridFileText(const TGridState& grid) {
     WriteSizes(xml, "columns", "column", "width", grid.ColWidths, grid.DefaultColWidth);
     WriteSizes(xml, "rows", "row", "height", grid.RowHeights, grid.DefaultRowHeight);
     xml.Open("options");
-    for (int o = 0; o < GridOptionCount; ++o)
-        xml.Empty(OptionNames[o], {{"value", Bool(grid.Options[o])}});
+    for (int o = 0; o < platform::GridOptionCount; ++o)
+        xml.Empty(platform::GridOptionName(static_cast<platform::TGridOption>(o)),
+                  {{"value", Bool(grid.Options[o])}});
     xml.Close();
     xml.Close(); // design
 
@@ -378,4 +352,4 @@ void LoadGridFile(TGridState& grid, const std::string& fileName) {
     LoadGridText(grid, text.str());
 }
 
-} // namespace app
+} // namespace presets

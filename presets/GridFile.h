@@ -1,45 +1,15 @@
 #pragma once
 
-#include <bitset>
 #include <map>
 #include <string>
 #include <vector>
 
-namespace app {
+#include "platform/grid/GridOptions.h"
 
-// The grid options the preset file stores, in file order.
-enum TGridOption {
-    goFixedVertLine,
-    goFixedHorzLine,
-    goVertLine,
-    goHorzLine,
-    goRangeSelect,
-    goDrawFocusSelected,
-    goRowSizing,
-    goColSizing,
-    goRowMoving,
-    goColMoving,
-    goEditing,
-    goAutoAddRows,
-    goTabs,
-    goRowSelect,
-    goAlwaysShowEditor,
-    goThumbTracking,
-    goColSpanning,
-    goRelaxedRowSelect,
-    goDblClickAutoSize,
-    goSmoothScroll,
-    goAutoAddRowsSkipContentCheck,
-    goRowHighlight,
-    goScrollToLastCol,
-    goScrollToLastRow,
-    GridOptionCount
-};
-
-const char* GridOptionName(TGridOption option);
+namespace presets {
 
 // What a string grid keeps in its file: layout and cells. The window's grid copies itself into this
-// and back; the file format lives here alone.
+// and back (GridBinding.h); the file format lives here alone.
 class TGridState {
 public:
     int ColCount() const { return colCount_; }
@@ -60,7 +30,7 @@ public:
     std::string ColorName = "clWindow"; // the toolkit's name of the background colour
     std::map<int, int> ColWidths;       // widths set explicitly, by column index
     std::map<int, int> RowHeights;      // heights set explicitly, by row index
-    std::bitset<GridOptionCount> Options;
+    platform::TGridOptions Options;
 
 private:
     int colCount_ = 5;
@@ -82,4 +52,4 @@ void SaveGridFile(const TGridState& grid, const std::string& fileName);
 void LoadGridFile(TGridState& grid, const std::string& fileName);
 void LoadGridText(TGridState& grid, const std::string& text);
 
-} // namespace app
+} // namespace presets
