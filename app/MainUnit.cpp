@@ -22,6 +22,7 @@
 #include "platform/Dialogs.h"
 #include "platform/canvas/Scale.h"
 #include "platform/widgets/KeyPreview.h"
+#include "platform/widgets/PopupMenu.h"
 #include "ui_MainUnit.h"
 
 #ifndef TAKTOLINO_DONATION_URL
@@ -94,6 +95,25 @@ TForm1::TForm1(QWidget* parent, std::string dataFolder)
     ui->MidiListBoxLow->OnClick = [this](QObject* sender) { MidiListBoxLowClick(sender); };
     ui->OutputDeviceList->OnClickCheck = [this](QObject* sender) { OutputDeviceListClickCheck(sender); };
     ui->BitBtn1->OnClick = [this](QObject* sender) { BitBtn1Click(sender); };
+    ui->ButtonPlus->OnClick = [this](QObject* sender) { ButtonPlusClick(sender); };
+    ui->ButtonMinus->OnClick = [this](QObject* sender) { ButtonMinusClick(sender); };
+    platform::TStringGrid& grid = *ui->StringGridMetronome;
+    grid.OnSelectCell = [this](QObject* sender, int col, int row, bool& canSelect) {
+        StringGridMetronomeSelectCell(sender, col, row, canSelect);
+    };
+    grid.OnContextPopup = [this](QObject* sender, QPoint mousePos, bool& handled) {
+        StringGridMetronomeContextPopup(sender, mousePos, handled);
+    };
+    grid.OnHeaderClick = [this](QObject* sender, bool isColumn, int index) {
+        StringGridMetronomeHeaderClick(sender, isColumn, index);
+    };
+    grid.OnKeyDown = [this](QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+        StringGridMetronomeKeyDown(sender, key, shift);
+    };
+    ui->StringGrid2->OnSelectCell = grid.OnSelectCell;
+    CreatePopupMenu();
+    presetList_ = std::make_unique<presets::TPresetList>(grid, static_cast<presets::TPresetHost&>(*this));
+    presetList_->SetSongGrid(ui->StringGrid2, nullptr);
 
     FormCreate();
 }
@@ -118,6 +138,8 @@ void TForm1::FormCreate() {
     Set(engine::MidiVelocityHigh, 127);
     Set(engine::MidiVelocityLow, 90);
     Set(engine::BeatsPerBar, 4);
+    presets::SetGridHeaders(*ui->StringGridMetronome);
+    presets::SetGridHeaders(*ui->StringGrid2);
     ReadSettings();
     DBFileName = DataFolder + "TaktolinoSonglist.dbf";
     keyPreview_ = std::make_unique<TKeyPreview>(
@@ -187,6 +209,8 @@ void TForm1::FormShow() {
     Set(engine::BeatsPerBar, 4);
     SelectAndApply(*ui->RadioGroup2, Get(engine::BeatsPerBar) - 3,
                    [this] { RadioGroup2Click(ui->RadioGroup2); });
+    // An unreadable preset file is reported there and kept; the rest of the start goes on.
+    presetList_->LoadAtShow();
     move(5, 5);
     ui->TabSheet2->SetTabVisible(false);
     if (engine::TTaktolinoPortaudioThread* thread = engine::PortAudioThread.load()) {
@@ -220,9 +244,13 @@ void TForm1::CreateRuntimeControls() {
     CloseButton = CreateGridButton(ui->TabSheet1, 4, "Beenden");
     CloseButton->OnClick = [this](QObject* sender) { CloseButtonButtonClick(sender); };
     LoadGrid1Button = CreateGridButton(ui->TabSheet1, 94, "Laden");
+    LoadGrid1Button->OnClick = [this](QObject* sender) { LoadGrid1ButtonClick(sender); };
     SaveGrid1Button = CreateGridButton(ui->TabSheet1, 174, "Speichern");
+    SaveGrid1Button->OnClick = [this](QObject* sender) { SaveGrid1ButtonClick(sender); };
     ButtonUp = CreateGridButton(ui->TabSheet1, 380, "Zeile hoch");
+    ButtonUp->OnClick = [this](QObject* sender) { ButtonUpClick(sender); };
     ButtonDown = CreateGridButton(ui->TabSheet1, 466, "Zeile runter");
+    ButtonDown->OnClick = [this](QObject* sender) { ButtonDownClick(sender); };
     LoadGrid2Button = CreateGridButton(ui->TabSheet2, 4, "Laden");
 
     MP3playButton = new controls::TGlowColorButton(ui->TabSheet2);
@@ -371,14 +399,108 @@ void TForm1::BitBtn1Click(QObject*) {
     QDesktopServices::openUrl(QUrl(QString::fromUtf8(TAKTOLINO_DONATION_URL)));
 }
 
+void TForm1::CreatePopupMenu() {
+    PopupMenu1 = new TPopupMenu(this);
+    TMenuItem* newRow = PopupMenu1->AddItem("neue Zeile");
+    newRow->setObjectName("MenuItem1");
+    newRow->OnClick = [this](QObject* sender) { NewRow(sender); };
+    TMenuItem* clearRow = PopupMenu1->AddItem("Zeile leeren");
+    clearRow->setObjectName("MenuItem2");
+    clearRow->OnClick = [this](QObject* sender) { ClearRowClick(sender); };
+    TMenuItem* deleteRow = PopupMenu1->AddItem("Zeile löschen");
+    deleteRow->setObjectName("MenuItem3");
+    deleteRow->OnClick = [this](QObject* sender) { DeleteRow(sender); };
+    PopupMenu1->OnPopup = [this](QObject* sender) { PopupMenu1Popup(sender); };
+}
+
+void TForm1::StringGridMetronomeSelectCell(QObject* Sender, int ACol, int ARow, bool& CanSelect) {
+    presetList_->StringGridMetronomeSelectCell(Sender, ACol, ARow, CanSelect);
+}
+void TForm1::StringGridMetronomeContextPopup(QObject* Sender, QPoint MousePos, bool& Handled) {
+    presetList_->StringGridMetronomeContextPopup(Sender, MousePos, Handled);
+}
+void TForm1::StringGridMetronomeHeaderClick(QObject* Sender, bool IsColumn, int Index) {
+    presetList_->StringGridMetronomeHeaderClick(Sender, IsColumn, Index);
+}
+void TForm1::StringGridMetronomeKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift) {
+    presetList_->StringGridMetronomeKeyDown(Sender, Key, Shift);
+}
+void TForm1::PopupMenu1Popup(QObject* Sender) {
+    presetList_->PopupMenu1Popup(Sender);
+}
+void TForm1::NewRow(QObject* Sender) {
+    presetList_->NewRow(Sender);
+}
+void TForm1::ClearRowClick(QObject* Sender) {
+    presetList_->ClearRowClick(Sender);
+}
+void TForm1::DeleteRow(QObject* Sender) {
+    presetList_->DeleteRow(Sender);
+}
+void TForm1::ButtonPlusClick(QObject* Sender) {
+    presetList_->ButtonPlusClick(Sender);
+}
+void TForm1::ButtonMinusClick(QObject* Sender) {
+    presetList_->ButtonMinusClick(Sender);
+}
+void TForm1::ButtonUpClick(QObject* Sender) {
+    presetList_->ButtonUpClick(Sender);
+}
+void TForm1::ButtonDownClick(QObject* Sender) {
+    presetList_->ButtonDownClick(Sender);
+}
+void TForm1::LoadGrid1ButtonClick(QObject* Sender) {
+    presetList_->LoadGrid1ButtonClick(Sender);
+}
+void TForm1::SaveGrid1ButtonClick(QObject* Sender) {
+    presetList_->SaveGrid1ButtonClick(Sender);
+}
+
+void TForm1::SetTempoPosition(int position) {
+    if (ui->BPMTrackBar->Position() != position)
+        ui->BPMTrackBar->SetPosition(position);
+    if (ui->BPMTrackBar->Position() != Get(engine::BPM))
+        BPMTrackBarChange(ui->BPMTrackBar);
+}
+
+void TForm1::SelectMetreEntry(int index) {
+    SelectAndApply(*ui->RadioGroup2, index, [this] { RadioGroup2Click(ui->RadioGroup2); });
+}
+
+void TForm1::ClearSongFolderText() {
+    ui->PathComboBoxEx->SetText("");
+}
+
+void TForm1::FocusTempoTrackBar() {
+    ui->BPMTrackBar->setFocus();
+}
+
+void TForm1::EnableDeleteRowEntry(bool enabled) {
+    PopupMenu1->Items(2)->SetEnabled(enabled);
+}
+
+void TForm1::PopupPresetMenu(QPoint screenPos) {
+    PopupMenu1->Popup(screenPos.x(), screenPos.y());
+}
+
+QPoint TForm1::WindowOrigin() const {
+    return pos();
+}
+
+int TForm1::PageControlTop() const {
+    return ui->PageControl1->y();
+}
+
+int TForm1::PixelsPerInch() const {
+    return ScreenPPI();
+}
+
 void TForm1::FormKeyDown(QObject*, int& Key, TShiftState Shift) {
     TTrackBar& tempo = *ui->BPMTrackBar;
     const bool onlyShift = Shift == ssShift;
     switch (Key) {
     case VK_SPACE: {
-        QWidget* focus = QApplication::focusWidget();
-        QWidget* grid = ui->StringGridMetronome;
-        if (focus && (focus == grid || grid->isAncestorOf(focus)))
+        if (ui->StringGridMetronome->HasFocusWithin())
             return;
         ToggleStartStop();
         Key = 0;
@@ -510,6 +632,8 @@ void TForm1::FormClose() {
     UninstallMidiClick();
     if (const std::string error = WriteSettings(); !error.empty())
         ReportCloseProblem("The settings could not be saved: " + error);
+    if (const std::string error = presetList_->SaveAtClose(); !error.empty())
+        ReportCloseProblem("The preset list could not be saved: " + error);
 }
 
 void TForm1::ReportCloseProblem(const std::string& text) {

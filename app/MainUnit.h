@@ -9,6 +9,7 @@
 #include "platform/canvas/Color.h"
 #include "platform/qt/QtMessagePump.h"
 #include "platform/widgets/Events.h"
+#include "presets/PresetList.h"
 
 namespace Ui {
 class TForm1;
@@ -21,7 +22,8 @@ class TDigitLed;
 } // namespace controls
 namespace platform {
 class TKeyPreview;
-}
+class TPopupMenu;
+} // namespace platform
 
 namespace app {
 
@@ -29,7 +31,7 @@ class TCloseSignals;
 
 // The main window: the form description plus the controls built in code, the metronome's control
 // surface, the beat display and the start-up and close sequence. Everything here runs on the GUI thread.
-class TForm1 : public QWidget, public platform::TMessageTarget {
+class TForm1 : public QWidget, public platform::TMessageTarget, private presets::TPresetHost {
     Q_OBJECT
 public:
     // Builds the window from its form description, then runs FormCreate. The settings file and song
@@ -58,6 +60,26 @@ public:
     void MidiListBoxHighClick(QObject* Sender);
     void MidiListBoxLowClick(QObject* Sender);
     void BitBtn1Click(QObject* Sender);
+
+    // The preset grid, its context menu and buttons: the preset list carries them out.
+    void StringGridMetronomeSelectCell(QObject* Sender, int ACol, int ARow, bool& CanSelect);
+    void StringGridMetronomeContextPopup(QObject* Sender, QPoint MousePos, bool& Handled);
+    void StringGridMetronomeHeaderClick(QObject* Sender, bool IsColumn, int Index);
+    void StringGridMetronomeKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void PopupMenu1Popup(QObject* Sender);
+    void NewRow(QObject* Sender);
+    void ClearRowClick(QObject* Sender);
+    void DeleteRow(QObject* Sender);
+    void ButtonPlusClick(QObject* Sender);
+    void ButtonMinusClick(QObject* Sender);
+    void ButtonUpClick(QObject* Sender);
+    void ButtonDownClick(QObject* Sender);
+    void LoadGrid1ButtonClick(QObject* Sender);
+    void SaveGrid1ButtonClick(QObject* Sender);
+
+    // The context menu of the preset grid (opened by the grid, attached to no control).
+    platform::TPopupMenu* PopupMenu1 = nullptr;
+    presets::TPresetList& PresetList() const { return *presetList_; }
 
     void ToggleStartStop();
     void ClearBeatLamps();
@@ -111,6 +133,18 @@ private:
     controls::TGlowColorButton* CreateStartStopButton(const std::string& hint);
     controls::TGlowColorButton* CreateGridButton(QWidget* page, int x, const std::string& caption);
 
+    // What the preset list asks of the window.
+    void SetTempoPosition(int position) override;
+    void SelectMetreEntry(int index) override;
+    void ClearSongFolderText() override;
+    void FocusTempoTrackBar() override;
+    void EnableDeleteRowEntry(bool enabled) override;
+    void PopupPresetMenu(QPoint screenPos) override;
+    QPoint WindowOrigin() const override;
+    int PageControlTop() const override;
+    int PixelsPerInch() const override;
+
+    void CreatePopupMenu();
     void ReadSettings();
     // An error text, empty when the file was written.
     std::string WriteSettings();
@@ -125,6 +159,7 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     std::string dataFolderGiven_;
     std::unique_ptr<platform::TKeyPreview> keyPreview_;
+    std::unique_ptr<presets::TPresetList> presetList_;
     platform::TQtMessagePump messagePump_;
     bool shown_ = false;
     bool closed_ = false;

@@ -6,13 +6,17 @@
 #include <fstream>
 
 #include "WindowFixture.h"
+#include "app/AppPaths.h"
 #include "app/CloseSignals.h"
 #include "controls/BorderPanel.h"
 #include "controls/Digitled.h"
 #include "controls/GlowColBtn.h"
 #include "controls/LedClockCtl.h"
+#include "engine/CustomPortaudioThread.h"
+#include "engine/Engine.h"
 #include "engine/MetronomeState.h"
 #include "platform/canvas/Color.h"
+#include "platform/canvas/Scale.h"
 
 using apptest::Packed;
 using apptest::TWindowUnderTest;
