@@ -87,6 +87,7 @@ TForm1::TForm1(QWidget* parent, std::string dataFolder)
     ui->StaticText4->SetCaption(std::string("please write to ") + TAKTOLINO_SUPPORT_EMAIL);
     ui->MidiListBoxHigh->SetItemHeight(15);
     ui->Memo1->setStyleSheet("background: palette(button)");
+    SetUpGrids();
 
     ui->BPMTrackBar->OnChange = [this](QObject* sender) { BPMTrackBarChange(sender); };
     ui->RadioGroup1->OnClick = [this](QObject* sender) { RadioGroup1Click(sender); };
@@ -397,6 +398,23 @@ void TForm1::MidiListBoxLowClick(QObject*) {
 
 void TForm1::BitBtn1Click(QObject*) {
     QDesktopServices::openUrl(QUrl(QString::fromUtf8(TAKTOLINO_DONATION_URL)));
+}
+
+void TForm1::SetUpGrids() {
+    platform::TStringGrid& presetsGrid = *ui->StringGridMetronome;
+    presetsGrid.SetColCount(6);
+    presetsGrid.SetFixedCols(0);
+    presetsGrid.SetRowCount(2);
+    TGridOptions options;
+    for (TGridOption option :
+         {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goEditing, goSmoothScroll})
+        options.set(option);
+    presetsGrid.SetOptions(options);
+    const int widths[] = {30, 42, 98, 18, 78, 51};
+    for (int col = 0; col < 6; ++col)
+        presetsGrid.SetColWidth(col, widths[col]);
+    ui->StringGrid2->SetColCount(6);
+    ui->StringGrid2->SetFixedCols(0);
 }
 
 void TForm1::CreatePopupMenu() {

@@ -144,6 +144,8 @@ private:
     int PageControlTop() const override;
     int PixelsPerInch() const override;
 
+    // The grids' designed size, options and column widths.
+    void SetUpGrids();
     void CreatePopupMenu();
     void ReadSettings();
     // An error text, empty when the file was written.
