@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
-#include <qnamespace.h>
+#include <Qt>
 #include <functional>
 
 class QObject;

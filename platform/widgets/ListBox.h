@@ -8,6 +8,8 @@
 
 namespace platform {
 
+// Item(i), Checked(i) and SetChecked(i) throw EListError for an index outside the items.
+
 // A single-selection list of texts. ItemIndex is the selected item, -1 for none; an index outside the
 // items selects nothing. OnClick fires when the user selects an item (mouse or keys), also the one already
 // selected; setting ItemIndex by code fires nothing. Designed as a QListWidget with <item> entries.
@@ -29,14 +31,13 @@ public:
     TNotifyEvent OnClick;
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int itemHeight_ = 0;
 };
 
-// A list of texts, each with a tick box. Checked(i) is the tick of item i (false outside the items).
+// A list of texts, each with a tick box. Checked(i) is the tick of item i.
 // OnClickCheck fires when the user flips a tick; setting a tick by code fires nothing.
 class TCheckListBox : public TControl<QListWidget> {
     Q_OBJECT

@@ -26,13 +26,15 @@ public:
 };
 
 // One page of a TPageControl. TabVisible hides or shows its tab; a hidden tab's page cannot be chosen by
-// the user, and when it was the active page another page with a visible tab becomes active.
+// the user (neither by mouse nor by keys), and when it was the active page another page with a visible tab
+// becomes active.
 class TTabSheet : public TControl<QWidget> {
     Q_OBJECT
 public:
     explicit TTabSheet(QWidget* parent = nullptr);
 
-    // nullptr until the page is inserted into a page control.
+    // nullptr until the page is inserted into a page control; until then the caption is empty and the
+    // tab counts as hidden.
     TPageControl* PageControl() const;
     int PageIndex() const;
     std::string Caption() const;
