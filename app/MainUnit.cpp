@@ -214,6 +214,8 @@ void TForm1::FormShow() {
     presetList_->LoadAtShow();
     move(5, 5);
     ui->TabSheet2->SetTabVisible(false);
+    // The control first in the tab order has the focus, as the moves into the panels took it away.
+    ui->BPMTrackBar->setFocus();
     if (engine::TTaktolinoPortaudioThread* thread = engine::PortAudioThread.load()) {
         thread->Resume();
         thread->InitAndOpenStream();

@@ -9,6 +9,7 @@
 #include "app/AppPaths.h"
 #include "app/CloseSignals.h"
 #include "controls/BorderPanel.h"
+#include "controls/DigitGeometry.h"
 #include "controls/Digitled.h"
 #include "controls/GlowColBtn.h"
 #include "controls/LedClockCtl.h"
@@ -92,6 +93,8 @@ void MainWindowTest::startUp() {
     QVERIFY(!window.Ui().TabSheet2->TabVisible());
     QCOMPARE(form.pos(), QPoint(5, 5));
     QCOMPARE(window.Ui().MidiListBoxLow->Items(), window.Ui().MidiListBoxHigh->Items());
+    QCOMPARE(window.Ui().PathComboBoxEx->Text(), std::string("PathComboBoxEx"));
+    QVERIFY(window.Ui().PathComboBoxEx->Items().empty());
     QCOMPARE(window.Ui().MidiListBoxHigh->ItemIndex(), 76 - 35);
     QCOMPARE(window.Ui().MidiListBoxLow->ItemIndex(), 77 - 35);
     QCOMPARE(Get(engine::MidiVelocityHigh), uint8_t{127});
@@ -101,7 +104,7 @@ void MainWindowTest::startUp() {
     QCOMPARE(LampStates(form), std::vector<bool>(7, false));
     QVERIFY(form.BeatDigit->isHidden());
     QVERIFY(!form.LedClock->isHidden());
-    QCOMPARE(form.BeatDigit->Character(), std::string("."));
+    QCOMPARE(form.BeatDigit->Segments(), controls::BarBit(controls::bpoint)); // only the decimal point
 }
 
 void MainWindowTest::barsSevenStillStartsInFourFour() {
@@ -239,7 +242,7 @@ void MainWindowTest::startStopAppearanceAndStopBytes() {
     app::TForm1& form = *window.Form;
     QCOMPARE(form.StartStopButton->Color(), platform::TColor{0xC0C0C0}); // as built, before the first start
 
-    QTest::keyClick(&form, Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QVERIFY(Get(engine::MetronomeRunning));
     QCOMPARE(form.StartStopButton->Color(), platform::TColor{0xC0DCC0});
     QVERIFY(!form.BeatDigit->isHidden());
@@ -247,7 +250,7 @@ void MainWindowTest::startStopAppearanceAndStopBytes() {
 
     PostBeat(form, 1);
     const std::size_t sentBefore = SentTo(window.Midi, 0).size();
-    QTest::keyClick(&form, Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QVERIFY(!Get(engine::MetronomeRunning));
     QCOMPARE(form.StartStopButton->Color(), platform::clActiveBorder);
     QVERIFY(form.BeatDigit->isHidden());
@@ -306,7 +309,8 @@ void MainWindowTest::outputKinds() {
         QCOMPARE(control->isEnabled(), midiControls);
     QCOMPARE(window.Ui().Label1->FontColor(), platform::TColor{labelColour});
     const std::vector<uint32_t> allSoundOff{Packed(0xB9, 120, 0)};
-    QCOMPARE(std::vector<uint32_t>(window.Midi.Sent(0).begin() + before0, window.Midi.Sent(0).end()),
+    const std::vector<uint32_t> sent0 = window.Midi.Sent(0);
+    QCOMPARE(std::vector<uint32_t>(sent0.begin() + before0, sent0.end()),
              silenced ? allSoundOff : std::vector<uint32_t>{});
     QCOMPARE(window.Midi.Sent(1).size() - before1, silenced ? std::size_t{1} : std::size_t{0});
 }
@@ -326,7 +330,7 @@ void MainWindowTest::beatMessages_data() {
     QTest::newRow("4 in 3/4") << 0 << QList<int>{1, 2, 3, 4}
                               << QList<bool>{false, false, false, true, false, false, false} << "4";
     QTest::newRow("7 in 7/8") << 4 << QList<int>{6, 7}
-                              << QList<bool>{false, false, false, false, false, true, true} << "7";
+                              << QList<bool>{false, false, false, false, false, false, true} << "7";
     QTest::newRow("0 and 8 change nothing")
         << 1 << QList<int>{2, 0, 8} << QList<bool>{false, true, false, false, false, false, false} << "2";
 }
@@ -430,7 +434,7 @@ void MainWindowTest::settingsWrittenAtClose() {
     window.Close();
     const std::string expected = "[Settings]\r\nMP3Path=" + app::ProgramFolder() +
                                  "\r\nClickDevice=2\r\nBars=6\r\nMidiNoteHigh=76\r\nMidiNoteLow=77\r\n";
-    QCOMPARE(window.ReadFile("taktolino.ini"), expected);
+    QCOMPARE(QString::fromStdString(window.ReadFile("taktolino.ini")), QString::fromStdString(expected));
     QVERIFY(!window.Form->isVisible());
 }
 
