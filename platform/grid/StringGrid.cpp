@@ -24,6 +24,12 @@ public:
             grid_->vetoed_ = true;
             return;
         }
+        // The selection event may have switched whole-row selection; the new cell is shown the new way.
+        if (command & (Select | Deselect | Toggle)) {
+            command &= ~(Rows | Columns);
+            if (grid_->RowSelect())
+                command |= Rows;
+        }
         QItemSelectionModel::setCurrentIndex(index, command);
     }
 
@@ -127,7 +133,7 @@ TStringGrid::~TStringGrid() = default;
 void TStringGrid::SetColCount(int count) {
     TSilent silent(silent_);
     CloseEditor();
-    setColumnCount(std::max(0, count));
+    QTableWidget::setColumnCount(std::max(0, count));
     colWidths_.erase(colWidths_.lower_bound(columnCount()), colWidths_.end());
     FillItems();
     ApplyFixedLayout();
@@ -138,7 +144,7 @@ void TStringGrid::SetColCount(int count) {
 void TStringGrid::SetRowCount(int count) {
     TSilent silent(silent_);
     CloseEditor();
-    setRowCount(std::max(0, count));
+    QTableWidget::setRowCount(std::max(0, count));
     rowHeights_.erase(rowHeights_.lower_bound(rowCount()), rowHeights_.end());
     FillItems();
     ApplyFixedLayout();
@@ -149,6 +155,8 @@ void TStringGrid::SetRowCount(int count) {
 void TStringGrid::SetFixedRows(int count) {
     TSilent silent(silent_);
     fixedRows_ = std::max(0, count);
+    // A change of the fixed area is a design setting: the current cell starts over at its corner.
+    selection_->clearCurrentIndex();
     FillItems();
     ApplyFixedLayout();
     ApplySizes();
@@ -158,6 +166,8 @@ void TStringGrid::SetFixedRows(int count) {
 void TStringGrid::SetFixedCols(int count) {
     TSilent silent(silent_);
     fixedCols_ = std::max(0, count);
+    // A change of the fixed area is a design setting: the current cell starts over at its corner.
+    selection_->clearCurrentIndex();
     FillItems();
     ApplyFixedLayout();
     EnsureCurrent();
@@ -218,6 +228,22 @@ bool TStringGrid::SelectCell(int col, int row) {
 void TStringGrid::SetOptions(const TGridOptions& options) {
     options_ = options;
     ApplyEditing();
+}
+
+QString TStringGrid::OptionNames() const {
+    QStringList names;
+    for (int o = 0; o < GridOptionCount; ++o)
+        if (options_[o])
+            names << GridOptionName(static_cast<TGridOption>(o));
+    return names.join(' ');
+}
+
+void TStringGrid::SetOptionNames(const QString& names) {
+    TGridOptions options;
+    const QStringList wanted = names.split(' ', Qt::SkipEmptyParts);
+    for (int o = 0; o < GridOptionCount; ++o)
+        options[o] = wanted.contains(GridOptionName(static_cast<TGridOption>(o)));
+    SetOptions(options);
 }
 
 void TStringGrid::SetOption(TGridOption option, bool on) {

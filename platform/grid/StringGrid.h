@@ -22,6 +22,14 @@ namespace platform {
 // column titles above the scrolling rows; fixed rows and columns are never selected or edited.
 // Every call belongs to the GUI thread.
 class TStringGrid : public QTableWidget {
+    Q_OBJECT
+    // For the form description: uic and setProperty reach the grid through its own rules.
+    Q_PROPERTY(int rowCount READ RowCount WRITE SetRowCount)
+    Q_PROPERTY(int columnCount READ ColCount WRITE SetColCount)
+    Q_PROPERTY(int fixedRows READ FixedRows WRITE SetFixedRows)
+    Q_PROPERTY(int fixedCols READ FixedCols WRITE SetFixedCols)
+    Q_PROPERTY(QString options READ OptionNames WRITE SetOptionNames)
+
 public:
     // Before the current cell moves to (col, row); setting canSelect to false keeps the old cell.
     using TSelectCellEvent = std::function<void(QObject* sender, int col, int row, bool& canSelect)>;
@@ -66,7 +74,16 @@ public:
     bool SetRow(int row) { return SelectCell(Col(), row); }
     bool SetCol(int col) { return SelectCell(col, Row()); }
 
+    // Qt's names of the size setters, hiding the table's own, so generated form code sizes the grid
+    // through the grid's rules.
+    void setRowCount(int count) { SetRowCount(count); }
+    void setColumnCount(int count) { SetColCount(count); }
+
     TGridOptions Options() const { return options_; }
+    // The options that are on, by name, separated by blanks ("goEditing goRowSelect"); unknown names
+    // are ignored.
+    QString OptionNames() const;
+    void SetOptionNames(const QString& names);
     void SetOptions(const TGridOptions& options);
     bool Option(TGridOption option) const { return options_[option]; }
     void SetOption(TGridOption option, bool on);

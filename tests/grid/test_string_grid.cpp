@@ -267,3 +267,26 @@ TEST_F(StringGrid, KeyEventSeesGridAndEditorKeysAndCanConsumeThem) {
 }
 
 } // namespace
+
+namespace {
+
+// What a form description sets: through uic's calls on the grid's type and through setProperty.
+TEST(StringGridDesign, PropertiesOfTheFormDescriptionGoThroughTheGridsRules) {
+    TStringGrid grid;
+    grid.setColumnCount(6);
+    grid.setProperty("rowCount", 2);
+    grid.setProperty("fixedCols", 0);
+    grid.setProperty("options", "goVertLine goEditing goNoSuchOption goSmoothScroll");
+    EXPECT_EQ(grid.ColCount(), 6);
+    EXPECT_EQ(grid.RowCount(), 2);
+    grid.SetCell(5, 1, "x"); // the new cells exist
+    EXPECT_EQ(grid.Cell(5, 1), "x");
+    EXPECT_TRUE(grid.isRowHidden(0));
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(grid.Col(), 0);
+    EXPECT_TRUE(grid.Option(platform::goEditing));
+    EXPECT_FALSE(grid.Option(platform::goRangeSelect));
+    EXPECT_EQ(grid.property("options").toString(), "goVertLine goEditing goSmoothScroll");
+}
+
+} // namespace

@@ -6,21 +6,16 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "FileBytes.h"
 #include "platform/Exceptions.h"
 #include "presets/GridFile.h"
 
 namespace fs = std::filesystem;
+using testsupport::ReadFileBytes;
 using namespace presets;
 using namespace platform;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The preset grid as the window shows it with the example rows at 96 pixels per inch.
 TGridState ExampleGrid() {
@@ -72,7 +67,7 @@ protected:
 
 TEST_F(GridFile, TheExampleListIsWrittenByteForByte) {
     const std::string text = GridFileText(ExampleGrid());
-    EXPECT_EQ(text, ReadFile(golden_));
+    EXPECT_EQ(text, ReadFileBytes(golden_));
     EXPECT_NE(text.find("rowcount=\"6\""), std::string::npos);
     EXPECT_NE(text.find("<cells cellcount=\"33\">"), std::string::npos);
     EXPECT_NE(text.find("<cell1 column=\"0\" row=\"0\" text=\"Nr\"/>"), std::string::npos);
@@ -89,7 +84,7 @@ TEST_F(GridFile, LoadingAndSavingAgainGivesTheSameBytes) {
     EXPECT_EQ(grid.Cell(5, 5), "Am Ende langsamer werden");
     const fs::path copy = dir_ / "copy.tkd";
     SaveGridFile(grid, copy.string());
-    EXPECT_EQ(ReadFile(copy), ReadFile(golden_));
+    EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(golden_));
 }
 
 TEST_F(GridFile, SpecialCharactersEscapeOnlyQuoteAmpersandAndLessThan) {
@@ -171,7 +166,7 @@ TEST_F(GridFile, AFailedSaveLeavesTheOldFile) {
     const fs::path target = dir_ / "TaktolinoPresets.tkd";
     std::ofstream(target) << "old";
     EXPECT_THROW(SaveGridFile(ExampleGrid(), (dir_ / "missing" / "x.tkd").string()), platform::Exception);
-    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_EQ(ReadFileBytes(target), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
         << "no temporary file left";
 }

@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-// The controls are real widgets: they need an application object for the whole run.
+// Tests of real widgets need an application object for the whole run.
 int main(int argc, char** argv) {
     // Headless unless told otherwise; test discovery runs the program without the test environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
