@@ -640,6 +640,10 @@ void TForm1::CloseOnRequestFromOutside() {
     closingFromOutside_ = true;
     close();
     FormClose(); // also when the window was not shown, or is hidden, and so takes no close event
+    // A box still open runs its own event loop, which would keep the program alive after the window.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible())
+            window->close();
 }
 
 void TForm1::FormClose() {

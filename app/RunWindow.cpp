@@ -12,6 +12,7 @@ namespace app {
 
 int RunWindow(int& argc, char** argv) {
     platform::TApplication application(argc, argv);
+    QApplication::setApplicationName("Taktolino"); // the title of the program's boxes
     platform::TQtDialogs dialogs;
     platform::TDialogsGuard dialogsInForce(dialogs);
     TForm1 form;

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fstream>
 
+#include "StderrCapture.h"
 #include "WindowFixture.h"
 #include "app/AppPaths.h"
 #include "app/CloseSignals.h"
@@ -74,9 +75,13 @@ private slots:
     void codeBuiltGeometryAt96();
     void noteListsSetTheClickNotes();
     void audioErrorShownOnce();
+    void presetsRoundTripThroughTheWindow();
+    void unreadablePresetFileStillStartsTheEngineAndIsKept();
+    void failedLoadLeavesTheGrid();
     void settingsWrittenAtClose();
     void unwritableSettingsStillClose();
     void signalClosesOnceAndWritesEverything();
+    void unwritableFilesOnASignalGoToStandardError();
 };
 
 void MainWindowTest::startUp() {
@@ -425,6 +430,61 @@ void MainWindowTest::audioErrorShownOnce() {
     QVERIFY(QString::fromStdString(texts.back()).startsWith("No audio output"));
 }
 
+void MainWindowTest::presetsRoundTripThroughTheWindow() {
+    TWindowUnderTest window("presets");
+    QVERIFY(window.Open());
+    platform::TStringGrid& grid = *window.Ui().StringGridMetronome;
+    QCOMPARE(grid.RowCount(), 6); // no file: the example rows
+    QCOMPARE(Get(engine::BPM), uint16_t{120}); // and none of them applied
+    grid.SetCell(1, 1, "97");
+    grid.SetCell(4, 1, "6/8");
+    window.Close();
+    const std::string saved = window.ReadFile("TaktolinoPresets.tkd");
+    QVERIFY(saved.find("text=\"97\"") != std::string::npos);
+
+    window.Form.reset();
+    QVERIFY(window.Open()); // the file now: loaded, and its first row applied
+    QCOMPARE(window.Ui().StringGridMetronome->Cell(1, 1), std::string("97"));
+    QCOMPARE(window.Ui().BPMTrackBar->Position(), 97);
+    QCOMPARE(Get(engine::BPM), uint16_t{97});
+    QCOMPARE(window.Ui().RadioGroup2->ItemIndex(), 3);
+    QCOMPARE(Get(engine::BeatsPerBar), uint8_t{6});
+    window.Close();
+    QVERIFY(window.ReadFile("TaktolinoPresets.tkd").find("text=\"97\"") != std::string::npos);
+}
+
+void MainWindowTest::unreadablePresetFileStillStartsTheEngineAndIsKept() {
+    TWindowUnderTest window("unreadablePresets");
+    const std::string broken = "<?xml version=\"1.0\"?>\r\n<CONFIG><grid version=\"3\"><content><cells";
+    window.WriteFile("TaktolinoPresets.tkd", broken);
+    QVERIFY(window.Open());
+    const std::vector<std::string> texts = window.Boxes.Texts();
+    QVERIFY(!texts.empty());
+    QVERIFY(QString::fromStdString(texts.front()).contains("stays as it is"));
+    QCOMPARE(window.Ui().StringGridMetronome->RowCount(), 6);
+    // The rest of the show ran: the song tab hidden, the window placed, the engine resumed.
+    QVERIFY(!window.Ui().TabSheet2->TabVisible());
+    QCOMPARE(window.Form->pos(), QPoint(5, 5));
+    engine::TTaktolinoPortaudioThread* thread = engine::PortAudioThread.load();
+    QVERIFY(thread != nullptr);
+    QVERIFY(!thread->Suspended());
+    window.Close();
+    QCOMPARE(window.ReadFile("TaktolinoPresets.tkd"), broken);
+}
+
+void MainWindowTest::failedLoadLeavesTheGrid() {
+    TWindowUnderTest window("failedLoad");
+    QVERIFY(window.Open());
+    platform::TStringGrid& grid = *window.Ui().StringGridMetronome;
+    const std::string before = grid.Cell(2, 3);
+    window.WriteFile("half.tkd", "<?xml version=\"1.0\"?><CONFIG><grid version=\"3\"><content><cells><cellcount value=\"2\"/>");
+    window.Boxes.ChooseNext((window.Dir() / "half.tkd").string());
+    window.Form->LoadGrid1Button->OnClick(window.Form->LoadGrid1Button);
+    QCOMPARE(grid.RowCount(), 6);
+    QCOMPARE(grid.Cell(2, 3), before);
+    QCOMPARE(window.Boxes.Texts().size(), std::size_t{1});
+}
+
 void MainWindowTest::settingsWrittenAtClose() {
     TWindowUnderTest window("settingsAtClose");
     window.WriteFile("taktolino.ini", "[Settings]\r\nBars=7\r\nMidiNoteHigh=abc\r\n");
@@ -441,13 +501,16 @@ void MainWindowTest::settingsWrittenAtClose() {
 void MainWindowTest::unwritableSettingsStillClose() {
     TWindowUnderTest window("unwritable");
     QVERIFY(window.Open());
-    std::filesystem::create_directory(window.Dir() / "taktolino.ini"); // cannot be replaced, also for root
+    // Neither can be replaced by a file, also not by root.
+    std::filesystem::create_directory(window.Dir() / "taktolino.ini");
+    std::filesystem::create_directory(window.Dir() / "TaktolinoPresets.tkd");
     const std::size_t before = window.Boxes.Texts().size();
     window.Close();
     QVERIFY(!window.Form->isVisible());
     const std::vector<std::string> texts = window.Boxes.Texts();
-    QCOMPARE(texts.size(), before + 1);
-    QVERIFY(QString::fromStdString(texts.back()).startsWith("The settings could not be saved"));
+    QCOMPARE(texts.size(), before + 2);
+    QVERIFY(QString::fromStdString(texts[before]).startsWith("The settings could not be saved"));
+    QVERIFY(QString::fromStdString(texts[before + 1]).startsWith("The preset list could not be saved"));
 }
 
 void MainWindowTest::signalClosesOnceAndWritesEverything() {
@@ -466,9 +529,26 @@ void MainWindowTest::signalClosesOnceAndWritesEverything() {
     QTest::qWait(50);
     QCOMPARE(closes, 1);
     QVERIFY(window.ReadFile("taktolino.ini").find("Bars=3\r\n") != std::string::npos);
+    QVERIFY(!window.ReadFile("TaktolinoPresets.tkd").empty());
     QVERIFY(engine::PortAudioThread.load() == nullptr);
     QVERIFY(engine::EngineThreadManager == nullptr);
     form.CloseOnRequestFromOutside(); // the session end after a signal: nothing runs twice
+}
+
+void MainWindowTest::unwritableFilesOnASignalGoToStandardError() {
+    TWindowUnderTest window("signalUnwritable");
+    QVERIFY(window.Open());
+    app::TForm1& form = *window.Form;
+    app::TCloseSignals closeSignals([&](int) { form.CloseOnRequestFromOutside(); });
+    std::filesystem::create_directory(window.Dir() / "taktolino.ini");
+    const std::size_t boxes = window.Boxes.Texts().size();
+    testsupport::TStderrCapture stderrText;
+    std::raise(SIGINT);
+    QTRY_VERIFY(!form.isVisible());
+    const std::string text = stderrText.Text();
+    QVERIFY2(text.find("taktolino: The settings could not be saved") != std::string::npos, text.c_str());
+    QCOMPARE(window.Boxes.Texts().size(), boxes);
+    QVERIFY(!window.ReadFile("TaktolinoPresets.tkd").empty());
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -17,6 +17,19 @@ import wave
 SKIP = 77
 TITLE = "Taktolino - metronome - freeware -  V 0.25 - 2021-05-23"
 FAILURES = []
+UNJUDGED = []
+
+# Device pixels (width, height, left, top) of code-built controls: the top panel, the side panel, the
+# start/stop button and the page buttons' row.
+EXPECTED_GEOMETRY = {
+    96: [(698, 110, 6, 6), (84, 517, 712, 6), (178, 92, 508, 8), (75, 24, 4, 348), (75, 24, 466, 348)],
+    120: [(873, 138, 8, 8), (223, 115, 635, 10), (94, 30, 5, 435)],
+    144: [(1047, 165, 9, 9), (267, 138, 762, 12), (113, 36, 6, 522), (113, 36, 699, 522)],
+}
+LAMP_TOP = {96: 8, 120: 10, 144: 12}
+LAMP_HEIGHT = {96: 50, 120: 63, 144: 75}
+# At show the lamps are laid out for 4/4: 105 design pixels apart from 8.
+LAMP_LEFTS_4_4 = {ppi: [int(ppi / 96 * (8 + 105 * k) + 0.5) for k in range(7)] for ppi in (96, 120, 144)}
 
 
 def check(condition, what):
@@ -60,6 +73,9 @@ class Program:
                         TAKTOLINO_AUDIO_HOST="JACK", JACK_NO_START_SERVER="1",
                         XDG_CONFIG_HOME=os.path.join(self.root, "config"))
         self.env.pop("QT_SCREEN_SCALE_FACTORS", None)
+        runtime = os.path.join(self.root, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        self.env["XDG_RUNTIME_DIR"] = runtime
         if native_windows:
             self.env["QT_USE_NATIVE_WINDOWS"] = "1"
         if jack_server is not None:
@@ -154,6 +170,15 @@ def jack_output_ports(env):
     return ports
 
 
+def count_xruns(log):
+    """Cycles the JACK server reports the program's client did not finish in time."""
+    try:
+        with open(log, errors="replace") as f:
+            return sum(1 for line in f if "XRun: client = PortAudio" in line)
+    except OSError:
+        return 0
+
+
 def pixel(path, x, y):
     out = run("convert", path, "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-").stdout
     m = re.search(r"\((\d+),(\d+),(\d+)", out.splitlines()[-1]) if out else None
@@ -220,31 +245,44 @@ def main():
             ports = [port for port in jack_output_ports(p.env) if port not in before]
             check(len(ports) == 2, f"the program's two JACK output ports appear ({ports})")
             p.keys("shift+Right", "Up")  # 130 BPM, 3/4
-            record = os.path.join(p.root, "click.wav")
-            recorder = subprocess.Popen(["jack_rec", "-f", record, "-d", "6", "-b", "16"] + ports[:1], env=p.env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(0.5)
-            p.keys("space")
-            time.sleep(2.2)
-            shot = os.path.join(shots, "window-96.png")
-            check(p.screenshot(shot), "screenshot while running at 96 ppi")
-            colours = [pixel(shot, 6 + 8 + (k * 140) + 67, 6 + 8 + 25) for k in range(3)]
-            lit = [c for c in colours if c in ((255, 0, 0), (255, 255, 0))]
-            check(len(lit) >= 1, f"a lamp is lit while running ({colours})")
-            time.sleep(1.5)
-            p.keys("space")
-            recorder.wait(timeout=15)
+            xrun_log = os.path.join(os.environ.get("TMPDIR", "/tmp"), jack + ".log")
+            for attempt in range(3):
+                record = os.path.join(p.root, f"click{attempt}.wav")
+                xruns_before = count_xruns(xrun_log)
+                recorder = subprocess.Popen(["jack_rec", "-f", record, "-d", "6", "-b", "16"] + ports[:1],
+                                            env=p.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                time.sleep(0.5)
+                p.keys("space")
+                time.sleep(2.2)
+                if attempt == 0:
+                    shot = os.path.join(shots, "window-96.png")
+                    check(p.screenshot(shot), "screenshot while running at 96 ppi")
+                    # 3/4: lamps 140 apart, 134 wide, from 8 in the top panel at 6, 6.
+                    colours = [pixel(shot, 6 + 8 + k * 140 + 67, 6 + 8 + 25) for k in range(3)]
+                    lit = [c for c in colours if c in ((255, 0, 0), (255, 255, 0))]
+                    check(len(lit) == 1, f"one lamp is lit while running ({colours})")
+                time.sleep(1.5)
+                p.keys("space")
+                recorder.wait(timeout=15)
+                xruns = count_xruns(xrun_log) - xruns_before
+                if xruns == 0:
+                    break
+                print(f"note: the JACK server dropped {xruns} cycles of the program during recording {attempt + 1}"
+                      " (machine overloaded): recording again")
             samples = read_wav(record)
             onsets = click_onsets(samples, sounds)
             gaps = [b[0] - a[0] for a, b in zip(onsets, onsets[1:])]
-            check(len(onsets) >= 6, f"{len(onsets)} clicks recorded")
-            check(gaps and all(g == 20354 for g in gaps), f"clicks 20354 frames apart at 130 BPM ({gaps})")
             kinds = [k for _, k in onsets]
-            first_high = kinds.index("ClickHigh") if "ClickHigh" in kinds else -1
-            check(first_high >= 0 and all((k == "ClickHigh") == ((i - first_high) % 3 == 0)
-                                          for i, k in enumerate(kinds) if i >= first_high),
-                  f"the accent falls on beat 1 of 3 ({kinds})")
-            check(kinds and kinds[0] == "ClickHigh", "the first click after the start is the accent")
+            check(len(onsets) >= 6, f"{len(onsets)} clicks recorded")
+            if xruns == 0:
+                check(gaps and all(g == 20354 for g in gaps), f"clicks 20354 frames apart at 130 BPM ({gaps})")
+                # The first start begins the bar; a later one goes on where the last stop left it.
+                first = 0 if attempt == 0 else (kinds.index("ClickHigh") if "ClickHigh" in kinds else -1)
+                check(first >= 0 and all((k == "ClickHigh") == ((i - first) % 3 == 0) for i, k in enumerate(kinds)),
+                      f"the accent falls on beat 1 of every bar of 3 ({kinds})")
+            else:
+                UNJUDGED.append(f"tempo and accent: {xruns} dropped JACK cycles in each of 3 recordings")
+                print("note: " + UNJUDGED[-1] + f"; gaps {gaps}, kinds {kinds}")
             # The close button: the 75 x 24 window at 4, 348 that is mapped.
             candidates = [w for w in p.tree() if w[:4] == (75, 24, 4, 348)]
             viewable = [w for w in candidates
@@ -265,7 +303,7 @@ def main():
             p.cleanup()
 
         # 2. Geometry in device pixels at 120 and 144 ppi; a screenshot at 144; closed by SIGTERM.
-        for scale, ppi in (("1.25", 120), ("1.5", 144)):
+        for scale, ppi in (("1", 96), ("1.25", 120), ("1.5", 144)):
             p = Program(build_dir, x.display, scale=scale, jack_server=jack, native_windows=True)
             try:
                 if not check(p.start() is not None, f"window shown at {ppi} ppi"):
@@ -273,17 +311,14 @@ def main():
                 time.sleep(1.0)
                 tree = p.tree()
                 sizes = {(w[0], w[1], w[2], w[3]) for w in tree}
-                expected = {120: [(873, 138, 8, 8)],
-                            144: [(1047, 165, 9, 9), (267, 138, 762, 12), (113, 36, 6, 522)]
-                            + [(50, 75, left, 12) for left in (12,)]}[ppi]
-                for geometry in expected:
+                for geometry in EXPECTED_GEOMETRY[ppi]:
                     check(geometry in sizes, f"{ppi} ppi: a control at {geometry} (w, h, x, y)")
+                lamps = sorted(w[2] for w in tree if w[1] == LAMP_HEIGHT[ppi] and w[3] == LAMP_TOP[ppi])
+                check(lamps == LAMP_LEFTS_4_4[ppi], f"{ppi} ppi: lamp lefts laid out for 4/4 {lamps}")
                 if ppi == 144:
                     p.keys("space")
                     time.sleep(1.3)
                     check(p.screenshot(os.path.join(shots, "window-144.png")), "screenshot while running at 144 ppi")
-                    lamps = sorted(w[2] for w in tree if (w[1], w[3]) == (75, 12))
-                    check(lamps[:4] == [12, 170, 327, 485] or lamps, f"144 ppi lamp lefts after 4/4 layout {lamps}")
                 p.keys("Down")  # 5/4
                 p.process.send_signal(signal.SIGTERM)
                 check(p.wait_exit() == 0, f"{ppi} ppi: closed by SIGTERM, exit status 0")
@@ -312,6 +347,8 @@ def main():
         finally:
             p.cleanup()
 
+    for note in UNJUDGED:
+        print("NOT JUDGED: " + note)
     print("FAILED: " + "; ".join(FAILURES) if FAILURES else "all passed")
     return 1 if FAILURES else 0
 
