@@ -12,7 +12,7 @@ namespace {
 
 // True while an error box is up. The box runs its own event loop; an error raised there again (a paint
 // that fails every time) goes to standard error instead of stacking boxes without end.
-bool boxShowing = false;
+thread_local bool boxShowing = false;
 
 } // namespace
 

@@ -11,13 +11,17 @@
 // logical pixels with the 96-PPI design values; Qt multiplies each value by the screen's device pixel
 // ratio once on the way to the screen (QT_SCALE_FACTOR, or the monitor's density). Code-built geometry
 // goes through s(v) = platform::MulDiv(v, platform::ScreenPPI(), 96): ScreenPPI() is the logical density
-// Qt leaves to the program, 96 while Qt scales, so s() adds no second scaling and still scales a platform
-// that reports a logical density instead of a pixel ratio. Never scale a value read back from a widget
-// (Left, Width, ...) again: it is already in the same logical units. A single value v reaches the screen
-// as round(v × ratio), half away from zero, which is MulDiv(v, 96 × ratio, 96); a value the window
-// derives from other scaled values (a sum, a quotient) is computed in logical pixels and rounded once,
-// so it may differ by one device pixel from arithmetic on device numbers. Fonts: a point size scales with
-// the window; SetFontHeight takes the design character height in logical pixels.
+// Qt leaves to the program, 96 while Qt scales (also under QT_SCALE_FACTOR), so s() adds no second
+// scaling and still scales a platform that reports a logical density instead of a pixel ratio. Never
+// scale a value read back from a widget (Left, Width, ...) again: it is already in the same logical units.
+// Each left, top, width and height reaches the screen as round(v × ratio), half away from zero, also for
+// negative values, which is MulDiv(v, 96 × ratio, 96): at ratio 1.25, 698 gives 873; at 1.5 a child at
+// 53, 8, 33, 50 stands at 80, 12, 50, 75 and a top of -3 becomes -5 (seen with xwininfo under Xvfb,
+// QT_USE_NATIVE_WINDOWS=1). Two consequences: a value derived from other values (a sum, a quotient) is
+// computed in logical pixels and rounded once, so it can differ by one device pixel from the same
+// arithmetic on already scaled numbers; and a size that must stay the same in device pixels at every
+// density can only be approximated (v / ratio, rounded). Fonts: a point size scales with the window;
+// SetFontHeight takes the design character height in logical pixels.
 
 namespace platform {
 

@@ -15,12 +15,12 @@ namespace platform {
 // A framed group of radio buttons, one item per line, the items sharing the height equally; the caption
 // is the frame's title. ItemIndex is the checked item, -1 for none. OnClick fires whenever ItemIndex
 // changes, by a click, by keys or by code; a set to the current index fires nothing. An index outside the
-// items selects nothing. Designed as a QGroupBox (title = Caption) with the dynamic properties "Items"
-// (string list) and "ItemIndex" (stdset="0" in the form description).
+// items selects nothing. Designed as a QGroupBox (title = Caption) with the dynamic property "Items" (a
+// string list, stdset="0" in the form description). uic sets string properties after all others, so the
+// window selects the designed item in code.
 class TRadioGroup : public TControl<QGroupBox> {
     Q_OBJECT
     Q_PROPERTY(QStringList Items READ QItems WRITE SetQItems)
-    Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
 public:
     explicit TRadioGroup(QWidget* parent = nullptr);
 

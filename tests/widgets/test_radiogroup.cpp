@@ -80,12 +80,12 @@ private slots:
         QVERIFY(m.group.Button(4)->geometry().bottom() < 403);
     }
 
-    void theDesignedPropertiesSetItemsAndIndex() {
+    void theDesignedItemsPropertyFillsTheGroup() {
         TRadioGroup group;
         int clicks = 0;
         group.OnClick = [&](QObject*) { ++clicks; };
         QVERIFY(group.setProperty("Items", QStringList{"Audio", "MIDI", "PC Speaker"}));
-        QVERIFY(group.setProperty("ItemIndex", 2));
+        group.SetItemIndex(2);
         QCOMPARE(group.Items(), (std::vector<std::string>{"Audio", "MIDI", "PC Speaker"}));
         QCOMPARE(group.ItemIndex(), 2);
         QCOMPARE(clicks, 1);
