@@ -44,6 +44,10 @@ constexpr TColor RunningColor = 0xC0DCC0;
 constexpr TColor PanelColor = 0xC0C0C0;
 constexpr TColor GridButtonColor = 0xE0E0E0;
 constexpr const char* ReleaseDate = "2021/05/23"; // YYYY/MM/DD
+// The window was laid out for a narrow desktop font of 11 pixels; a condensed face keeps the designed
+// captions inside their fixed bounds.
+constexpr const char* WindowFontName = "DejaVu Sans Condensed";
+constexpr int WindowFontPixels = 11;
 
 // Selects an entry of a radio group and runs its click handler once, also when the entry was selected
 // already (the group fires only on a change).
@@ -75,6 +79,9 @@ TForm1::TForm1(QWidget* parent, std::string dataFolder)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(801, 531);
+    QFont windowFont(WindowFontName);
+    windowFont.setPixelSize(WindowFontPixels);
+    setFont(windowFont);
     ui->BPMvalueText->SetFontHeight(13);
     ui->LabelBPMlarge->SetFontHeight(32);
     ui->Label6->SetFontHeight(13);
@@ -130,7 +137,6 @@ void TForm1::FormCreate() {
     TMessagePump::Instance().Register(this);
     engine::BeatWindow.store(this);
     midi::MidiMessageWindow.store(this);
-    engine::StatusWindow.store(this);
 
     WireMidiInput();
     OpenMidiPorts();
@@ -323,6 +329,7 @@ controls::TGlowColorButton* TForm1::CreateStartStopButton(const std::string& hin
     button->SetColor(PanelColor);
     button->SetChangeDirection(true);
     TFont font = button->Font();
+    font.Name = WindowFontName;
     font.Size = 24;
     button->SetFont(font);
     button->setToolTip(QString::fromStdString(hint));
@@ -333,6 +340,10 @@ controls::TGlowColorButton* TForm1::CreateStartStopButton(const std::string& hin
 controls::TGlowColorButton* TForm1::CreateGridButton(QWidget* page, int x, const std::string& caption) {
     auto* button = new controls::TGlowColorButton(page);
     button->setGeometry(s(x), s(348), s(75), s(24));
+    TFont font = button->Font();
+    font.Name = WindowFontName;
+    font.Size = 8;
+    button->SetFont(font);
     button->SetColor(GridButtonColor);
     button->SetCaption(caption);
     button->show();
@@ -593,8 +604,6 @@ void TForm1::SilenceMidiOutputs() {
 void TForm1::HandleMessage(const TMessage& message) {
     if (message.Msg == engine::WM_BEAT)
         BeatMessage(message.WParam);
-    else if (message.Msg == engine::WM_STATUS_REPORT)
-        AudioStatusReport(message);
     // WM_MIDI_ERROR (1025) is accepted without effect: the MIDI layer keeps the result itself.
 }
 
@@ -608,17 +617,6 @@ void TForm1::BeatMessage(intptr_t beat) {
     }
     BeatLamps[beat - 1]->SetLEDstatus(true);
     BeatDigit->SetCharacter(std::to_string(beat));
-}
-
-void TForm1::AudioStatusReport(const TMessage& message) {
-    std::unique_ptr<engine::TThreadMessageObject> report(
-        reinterpret_cast<engine::TThreadMessageObject*>(message.LParam));
-    if (message.WParam == 0 || audioErrorShown_ || !report)
-        return;
-    // One box: a missing sound server makes every later step fail for the same reason.
-    audioErrorShown_ = true;
-    Dialogs().ShowMessage("No audio output: " + report->MessageName + " failed: " + report->MessageData +
-                          "\rThe MIDI and PC speaker outputs still work.");
 }
 
 bool TForm1::FormCloseQuery() {
@@ -673,7 +671,6 @@ void TForm1::FormDestroy() {
     CloseMidiPorts();
     engine::BeatWindow.store(nullptr);
     midi::MidiMessageWindow.store(nullptr);
-    engine::StatusWindow.store(nullptr);
     TMessagePump::Instance().Unregister(this);
 }
 

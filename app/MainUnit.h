@@ -154,7 +154,6 @@ private:
     void CloseMidiPorts();
     void OutputDeviceListClickCheck(QObject* Sender);
     void BeatMessage(intptr_t beat);
-    void AudioStatusReport(const platform::TMessage& message);
     // Problems of the close sequence: a box while the window can show one, else standard error.
     void ReportCloseProblem(const std::string& text);
 
@@ -166,7 +165,6 @@ private:
     bool shown_ = false;
     bool closed_ = false;
     bool closingFromOutside_ = false;
-    bool audioErrorShown_ = false;
 };
 
 // s(v): a design value scaled to the window's pixel density.

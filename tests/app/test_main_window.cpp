@@ -74,7 +74,6 @@ private slots:
     void layoutBeatLampsForSixEightAndBack();
     void codeBuiltGeometryAt96();
     void noteListsSetTheClickNotes();
-    void audioErrorShownOnce();
     void presetsRoundTripThroughTheWindow();
     void unreadablePresetFileStillStartsTheEngineAndIsKept();
     void failedLoadLeavesTheGrid();
@@ -417,24 +416,11 @@ void MainWindowTest::noteListsSetTheClickNotes() {
     QCOMPARE(Get(engine::MidiNoteHigh), uint8_t{42});
 }
 
-void MainWindowTest::audioErrorShownOnce() {
-    TWindowUnderTest window("audioError");
-    QVERIFY(window.Open());
-    const std::size_t before = window.Boxes.Texts().size();
-    engine::PostStatusReport("InitPortaudio", -9999, "Unanticipated host error");
-    engine::PostStatusReport("OpenStreamPortaudio", -9996, "Invalid device");
-    TWindowUnderTest::Deliver();
-    const std::vector<std::string> texts = window.Boxes.Texts();
-    QVERIFY(texts.size() <= before + 1);
-    QVERIFY(texts.size() == before + 1 || before == 1); // no sound server: the first report was shown already
-    QVERIFY(QString::fromStdString(texts.back()).startsWith("No audio output"));
-}
-
 void MainWindowTest::presetsRoundTripThroughTheWindow() {
     TWindowUnderTest window("presets");
     QVERIFY(window.Open());
     platform::TStringGrid& grid = *window.Ui().StringGridMetronome;
-    QCOMPARE(grid.RowCount(), 6); // no file: the example rows
+    QCOMPARE(grid.RowCount(), 6);              // no file: the example rows
     QCOMPARE(Get(engine::BPM), uint16_t{120}); // and none of them applied
     grid.SetCell(1, 1, "97");
     grid.SetCell(4, 1, "6/8");
@@ -477,7 +463,9 @@ void MainWindowTest::failedLoadLeavesTheGrid() {
     QVERIFY(window.Open());
     platform::TStringGrid& grid = *window.Ui().StringGridMetronome;
     const std::string before = grid.Cell(2, 3);
-    window.WriteFile("half.tkd", "<?xml version=\"1.0\"?><CONFIG><grid version=\"3\"><content><cells><cellcount value=\"2\"/>");
+    window.WriteFile(
+        "half.tkd",
+        "<?xml version=\"1.0\"?><CONFIG><grid version=\"3\"><content><cells><cellcount value=\"2\"/>");
     window.Boxes.ChooseNext((window.Dir() / "half.tkd").string());
     window.Form->LoadGrid1Button->OnClick(window.Form->LoadGrid1Button);
     QCOMPARE(grid.RowCount(), 6);

@@ -265,24 +265,24 @@ def main():
                 p.keys("space")
                 recorder.wait(timeout=15)
                 xruns = count_xruns(xrun_log) - xruns_before
-                if xruns == 0:
+                onsets = click_onsets(read_wav(record), sounds)
+                gaps = [b[0] - a[0] for a, b in zip(onsets, onsets[1:])]
+                kinds = [k for _, k in onsets]
+                exact = len(onsets) >= 6 and all(g == 20354 for g in gaps)
+                # A cycle the server dropped shifts the clicks after it; only then is a recording retried.
+                if exact or xruns == 0:
                     break
                 print(f"note: the JACK server dropped {xruns} cycles of the program during recording {attempt + 1}"
-                      " (machine overloaded): recording again")
-            samples = read_wav(record)
-            onsets = click_onsets(samples, sounds)
-            gaps = [b[0] - a[0] for a, b in zip(onsets, onsets[1:])]
-            kinds = [k for _, k in onsets]
+                      f" (machine overloaded; gaps {gaps}): recording again")
             check(len(onsets) >= 6, f"{len(onsets)} clicks recorded")
-            if xruns == 0:
-                check(gaps and all(g == 20354 for g in gaps), f"clicks 20354 frames apart at 130 BPM ({gaps})")
+            if exact or xruns == 0:
+                check(exact, f"clicks 20354 frames apart at 130 BPM ({gaps})")
                 # The first start begins the bar; a later one goes on where the last stop left it.
                 first = 0 if attempt == 0 else (kinds.index("ClickHigh") if "ClickHigh" in kinds else -1)
                 check(first >= 0 and all((k == "ClickHigh") == ((i - first) % 3 == 0) for i, k in enumerate(kinds)),
                       f"the accent falls on beat 1 of every bar of 3 ({kinds})")
             else:
-                UNJUDGED.append(f"tempo and accent: {xruns} dropped JACK cycles in each of 3 recordings")
-                print("note: " + UNJUDGED[-1] + f"; gaps {gaps}, kinds {kinds}")
+                UNJUDGED.append(f"tempo and accent: dropped JACK cycles in each of 3 recordings (gaps {gaps})")
             # The close button: the 75 x 24 window at 4, 348 that is mapped.
             candidates = [w for w in p.tree() if w[:4] == (75, 24, 4, 348)]
             viewable = [w for w in candidates
