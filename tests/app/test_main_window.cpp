@@ -220,12 +220,21 @@ void MainWindowTest::spaceReachesTheGridEditor() {
     QTest::keyClick(edit, Qt::Key_Space);
     QVERIFY(!Get(engine::MetronomeRunning));
 
+    // The grid's cell editor gets the space: it goes into the cell, the metronome stays stopped.
     window.Ui().PageControl1->SetActivePageIndex(0);
-    QTableWidget* grid = window.Ui().StringGridMetronome;
-    grid->setFocus();
-    QTRY_VERIFY(grid->hasFocus());
-    QTest::keyClick(grid, Qt::Key_Space);
+    platform::TStringGrid& grid = *window.Ui().StringGridMetronome;
+    grid.SetRowSelect(false);
+    QVERIFY(grid.SelectCell(2, 1));
+    grid.setFocus();
+    QTRY_VERIFY(grid.hasFocus());
+    QTest::keyClick(&grid, Qt::Key_Space); // the grid itself has the focus
     QVERIFY(!Get(engine::MetronomeRunning));
+    QTest::keyClicks(QApplication::focusWidget(), "a");
+    QLineEdit* editor = grid.Editor();
+    QVERIFY(editor != nullptr);
+    QTest::keyClicks(editor, " b");
+    QVERIFY(!Get(engine::MetronomeRunning));
+    QVERIFY2(grid.Cell(2, 1).find("a b") != std::string::npos, grid.Cell(2, 1).c_str());
 }
 
 void MainWindowTest::startStopAppearanceAndStopBytes_data() {
