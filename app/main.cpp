@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "CommandLine.h"
+#include "RunWindow.h"
 
 int main(int argc, char* argv[]) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -27,6 +28,5 @@ int main(int argc, char* argv[]) {
     case app::TCommandLine::TAction::RunWindow:
         break;
     }
-    std::fputs("taktolino: the metronome window is not built yet; use --render (see --help)\n", stderr);
-    return 2;
+    return app::RunWindow(argc, argv);
 }

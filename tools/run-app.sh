@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Starts the program. Until the main window is there, demonstrates the engine by rendering a click track.
+# Starts the metronome window from the build folder (its settings file is kept beside the executable).
 set -euo pipefail
 build_dir=${1:-build}
-out="${TMPDIR:-/tmp}/taktolino-demo.wav"
-"$build_dir/app/taktolino" --render "$out" --bpm 120 --metre 4/4 --bars 4
-echo "Rendered a 4-bar click track at 120 BPM in 4/4 to $out"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No desktop session found (DISPLAY and WAYLAND_DISPLAY are unset): the window needs one." >&2
+  echo "A click track can still be written without one: $build_dir/app/taktolino --render FILE.wav --bpm 120" >&2
+  exit 1
+fi
+exec "$build_dir/app/taktolino"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <functional>
+
+namespace app {
+
+// Turns SIGTERM, SIGINT and SIGHUP into one call on the GUI thread: the handler only writes the signal
+// number into a pipe, and the event loop reads it there. The first signal runs `onSignal`; later ones
+// are read and dropped, so the close sequence runs once. One instance per process. Threads: GUI.
+class TCloseSignals : public QObject {
+public:
+    explicit TCloseSignals(std::function<void(int signal)> onSignal, QObject* parent = nullptr);
+    ~TCloseSignals() override;
+    TCloseSignals(const TCloseSignals&) = delete;
+    TCloseSignals& operator=(const TCloseSignals&) = delete;
+
+private:
+    void ReadSignal();
+
+    std::function<void(int)> onSignal_;
+    int pipe_[2] = {-1, -1};
+    QSocketNotifier* notifier_ = nullptr;
+    bool fired_ = false;
+};
+
+} // namespace app
