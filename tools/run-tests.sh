@@ -23,6 +23,7 @@ address)
     [ -n "$path" ] && printf '%s ' "$path"
   done)
   export LD_PRELOAD="${keep% }"
+  export LSAN_OPTIONS="suppressions=$here/sanitizers/lsan.supp:print_suppressions=0"
   ;;
 thread) export TSAN_OPTIONS="suppressions=$here/sanitizers/tsan.supp" ;;
 esac

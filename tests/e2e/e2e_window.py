@@ -231,6 +231,10 @@ def main():
     if not jack or os.environ.get("TAKTOLINO_NO_JACK"):
         print("no JACK server (run through tools/run-tests.sh): skipped")
         return SKIP
+    cache = os.path.join(build_dir, "CMakeCache.txt")
+    sanitized = os.path.exists(cache) and any(
+        line.startswith("TAKTOLINO_SANITIZE:STRING=") and line.strip().split("=", 1)[1]
+        for line in open(cache))
     sounds = {name: read_wav(os.path.join(source, "engine", "resources", name + ".wav")) for name in ("ClickHigh", "ClickLow")}
 
     with Xvfb() as x:
@@ -276,7 +280,13 @@ def main():
                       f" (machine overloaded; gaps {gaps}): recording again")
             check(len(onsets) >= 6, f"{len(onsets)} clicks recorded")
             if exact or xruns == 0:
-                check(exact, f"clicks 20354 frames apart at 130 BPM ({gaps})")
+                if sanitized:
+                    # Instrumented code runs several times slower on a shared JACK server; the
+                    # frame-exact tempo is judged in the plain build.
+                    if not exact:
+                        UNJUDGED.append(f"tempo in a sanitizer build (gaps {gaps})")
+                else:
+                    check(exact, f"clicks 20354 frames apart at 130 BPM ({gaps})")
                 # The first start begins the bar; a later one goes on where the last stop left it.
                 first = 0 if attempt == 0 else (kinds.index("ClickHigh") if "ClickHigh" in kinds else -1)
                 check(first >= 0 and all((k == "ClickHigh") == ((i - first) % 3 == 0) for i, k in enumerate(kinds)),
