@@ -1,12 +1,11 @@
 #include "IniFile.h"
 
+#include "Exceptions.h"
 #include "SafeFile.h"
 #include "Text.h"
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 namespace platform {
 
@@ -19,15 +18,72 @@ std::string Trim(const std::string& s) {
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
+// A value that holds a line break is written in quoted form: \" first, then the value with backslash,
+// CR and LF as \\, \r and \n, then ". Values without line breaks stay as they are (Windows folders
+// with their backslashes included), except the rare one that starts with \" itself: it is quoted too,
+// so that every value reads back as it was written.
+constexpr std::string_view QuoteOpen = "\\\"";
+
+bool NeedsQuoting(const std::string& value) {
+    return value.find_first_of("\r\n") != std::string::npos || value.starts_with(QuoteOpen);
+}
+
+std::string Quoted(const std::string& value) {
+    std::string text(QuoteOpen);
+    for (char c : value) {
+        if (c == '\\')
+            text += "\\\\";
+        else if (c == '\r')
+            text += "\\r";
+        else if (c == '\n')
+            text += "\\n";
+        else
+            text += c;
+    }
+    return text + '"';
+}
+
+// The value a line's text stands for: unquoted when it has the quoted form, else the text itself.
+std::string Unquoted(const std::string& text) {
+    if (!text.starts_with(QuoteOpen) || text.size() < QuoteOpen.size() + 1 || text.back() != '"')
+        return text;
+    std::string value;
+    for (std::size_t i = QuoteOpen.size(); i + 1 < text.size(); ++i) {
+        if (text[i] != '\\') {
+            value += text[i];
+            continue;
+        }
+        const char escaped = ++i + 1 < text.size() ? text[i] : '\0';
+        if (escaped == '\\')
+            value += '\\';
+        else if (escaped == 'r')
+            value += '\r';
+        else if (escaped == 'n')
+            value += '\n';
+        else
+            return text; // not written by us: taken as it stands
+    }
+    return value;
+}
+
+// A name that would read back as something else (another key, a comment, a section, another line)
+// is a fault of the caller; writing it would corrupt the file.
+void CheckName(const std::string& name, bool isKey) {
+    const bool breaksLine = name.find_first_of("\r\n") != std::string::npos;
+    const bool badKey = isKey && (name.empty() || name.find('=') != std::string::npos || Trim(name) != name ||
+                                  name.front() == ';' || name.front() == '#' || name.front() == '[');
+    if (breaksLine || badKey)
+        throw Exception(std::string(isKey ? "Settings key" : "Settings section") + " \"" + name +
+                        "\" cannot be written: it would not read back as the same name");
+}
+
 } // namespace
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
-    std::ifstream in(fileName_, std::ios::binary);
-    if (!in)
-        return;
-    std::ostringstream text;
-    text << in.rdbuf();
-    Parse(text.str());
+    // A FIFO or device in the file's place is not read: opening it could block start-up for ever.
+    std::string text;
+    if (ReadRegularFile(fileName_, text) == 0)
+        Parse(text);
 }
 
 TIniFile::~TIniFile() {
@@ -66,7 +122,7 @@ void TIniFile::Parse(const std::string& text) {
         if (key.empty() || trimmed.front() == ';' || trimmed.front() == '#')
             lines.push_back({"", "", line}); // kept as written
         else
-            lines.push_back({key, line.substr(eq + 1), ""});
+            lines.push_back({key, Unquoted(line.substr(eq + 1)), ""});
     }
 }
 
@@ -129,6 +185,8 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    CheckName(section, false);
+    CheckName(key, true);
     Section* s = Find(section);
     if (!s)
         s = &sections_.emplace_back(Section{section, {}});
@@ -168,7 +226,10 @@ std::string TIniFile::Text() const {
     std::string text;
     auto put = [&](const std::vector<Line>& lines) {
         for (const Line& line : lines)
-            text += (line.Key.empty() ? line.Raw : line.Key + "=" + line.Value) + "\r\n";
+            text += (line.Key.empty()
+                         ? line.Raw
+                         : line.Key + "=" + (NeedsQuoting(line.Value) ? Quoted(line.Value) : line.Value)) +
+                    "\r\n";
     };
     put(preamble_);
     for (std::size_t i = 0; i < sections_.size(); ++i) {

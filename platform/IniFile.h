@@ -8,12 +8,15 @@ namespace platform {
 
 // A settings file in INI form: "[Section]" lines, "key=value" lines, CR LF line ends, UTF-8 without a
 // byte-order mark, one empty line between sections. Section and key names match without regard to
-// case; values are kept verbatim. Sections, keys and comment lines the program does not know are kept
-// in their order, so a file edited by hand survives a save. Changes are held in memory until
-// UpdateFile writes them: to a temporary file beside the target, renamed over it once complete.
+// case. Values are kept verbatim, except that a value with a line break is written in a quoted form
+// (see IniFile.cpp) so that it reads back as written instead of breaking into further lines. Sections,
+// keys and comment lines the program does not know are kept in their order, so a file edited by hand
+// survives a save. Changes are held in memory until UpdateFile writes them: to a temporary file in the
+// target's folder, renamed over it once complete.
 class TIniFile {
 public:
-    // Reads the file if it exists; a missing or unreadable file gives an empty one. Creates nothing.
+    // Reads the file if it exists; a missing or unreadable file, or one that is not a regular file (a
+    // FIFO, a device), gives an empty one. Creates nothing.
     explicit TIniFile(std::string fileName);
     // Writes pending changes, ignoring a failure; call UpdateFile to learn of one.
     ~TIniFile();
@@ -29,7 +32,9 @@ public:
     bool ValueExists(const std::string& section, const std::string& key) const;
     std::vector<std::string> ReadSection(const std::string& section) const; // its key names
 
-    // A new section is added at the end of the file; a new key at the end of its section.
+    // A new section is added at the end of the file; a new key at the end of its section. Names that
+    // would not read back as themselves (a line break in either; a key that is empty, holds '=', starts
+    // with ';', '#' or '[', or has blanks around it) raise platform::Exception.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, long long value);
     void EraseSection(const std::string& section);

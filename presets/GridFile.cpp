@@ -4,10 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include <pugixml.hpp>
 
@@ -213,8 +210,10 @@ constexpr long long MaxColumns = 1000;
 constexpr long long MaxCells = 1000000;
 
 void ReadLayout(TGridState& grid, const pugi::xml_node& design) {
-    const long long columns = ReadInt(design.attribute("columncount"), 5);
-    const long long rows = ReadInt(design.attribute("rowcount"), 5);
+    // A negative count makes an empty grid. Both counts are bounded before they are multiplied, so the
+    // product cannot overflow.
+    const long long columns = std::max(0LL, ReadInt(design.attribute("columncount"), 5));
+    const long long rows = std::max(0LL, ReadInt(design.attribute("rowcount"), 5));
     if (columns > MaxColumns || rows > MaxCells || columns * rows > MaxCells)
         throw platform::Exception("Not a valid grid file");
     grid.SetSize(static_cast<int>(columns), static_cast<int>(rows));
@@ -344,12 +343,11 @@ void LoadGridText(TGridState& grid, const std::string& text) {
 }
 
 void LoadGridFile(TGridState& grid, const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in || !std::filesystem::is_regular_file(fileName))
+    // Only a regular file counts as a grid file; a FIFO or a device is not even opened.
+    std::string text;
+    if (platform::ReadRegularFile(fileName, text) != 0)
         throw platform::Exception("Grid file doesn't exist");
-    std::ostringstream text;
-    text << in.rdbuf();
-    LoadGridText(grid, text.str());
+    LoadGridText(grid, text);
 }
 
 } // namespace presets

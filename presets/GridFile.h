@@ -47,8 +47,9 @@ std::string GridFileText(const TGridState& grid);
 void SaveGridFile(const TGridState& grid, const std::string& fileName);
 
 // Reads a grid file into the grid: the layout when the file says it was saved, the named cells when it
-// holds content; other cells keep their text. Raises platform::Exception: "Grid file doesn't exist",
-// "Not a valid grid file", or the XML reader's message for a malformed document.
+// holds content; other cells keep their text. Raises platform::Exception: "Grid file doesn't exist"
+// (also for a name that is no readable regular file, such as a FIFO, which is not opened), "Not a
+// valid grid file", or the XML reader's message for a malformed document.
 void LoadGridFile(TGridState& grid, const std::string& fileName);
 void LoadGridText(TGridState& grid, const std::string& text);
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "FileBytes.h"
@@ -170,3 +171,53 @@ TEST_F(GridFile, AFailedSaveLeavesTheOldFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
         << "no temporary file left";
 }
+
+TEST_F(GridFile, AFifoIsNotOpenedAndCountsAsNoGridFile) {
+    const fs::path fifo = dir_ / "TaktolinoPresets.tkd";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    TGridState grid = ExampleGrid();
+    // Opening the FIFO would wait for a writer for ever.
+    try {
+        LoadGridFile(grid, fifo.string());
+        ADD_FAILURE();
+    } catch (const platform::Exception& e) {
+        EXPECT_EQ(e.Message(), "Grid file doesn't exist");
+    }
+    EXPECT_EQ(grid.Cell(2, 1), "Fast as a snail") << "the grid is untouched";
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// Layout numbers of any size: bounded before they are multiplied (the sanitizer run catches overflow).
+struct TLayoutCase {
+    const char* Columns;
+    const char* Rows;
+    int ExpectedColumns; // -1: the file is refused
+    int ExpectedRows;
+};
+
+class GridLayout : public GridFile, public ::testing::WithParamInterface<TLayoutCase> {};
+
+TEST_P(GridLayout, IsReadOrRefusedWithoutOverflow) {
+    const std::string text = std::string("<CONFIG><grid version=\"3\"><saveoptions create=\"True\"/>") +
+                             "<design columncount=\"" + GetParam().Columns + "\" rowcount=\"" +
+                             GetParam().Rows + "\"/></grid></CONFIG>";
+    TGridState grid;
+    if (GetParam().ExpectedColumns < 0) {
+        EXPECT_THROW(LoadGridText(grid, text), platform::Exception);
+        return;
+    }
+    LoadGridText(grid, text);
+    EXPECT_EQ(grid.ColCount(), GetParam().ExpectedColumns);
+    EXPECT_EQ(grid.RowCount(), GetParam().ExpectedRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, GridLayout,
+                         ::testing::Values(TLayoutCase{"6", "6", 6, 6},
+                                           TLayoutCase{"1000", "1000", 1000, 1000},
+                                           TLayoutCase{"1", "1000000", 1, 1000000},
+                                           TLayoutCase{"1001", "1", -1, 0}, TLayoutCase{"2", "500001", -1, 0},
+                                           TLayoutCase{"-9223372036854775808", "1000000", 0, 1000000},
+                                           TLayoutCase{"-3037000500", "-3037000500", 0, 0},
+                                           TLayoutCase{"1000", "-9223372036854775808", 1000, 0},
+                                           TLayoutCase{"9223372036854775807", "9223372036854775807", -1, 0},
+                                           TLayoutCase{"$7FFFFFFFFFFFFFFF", "2", -1, 0}));
