@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "platform/Resources.h"
 
 namespace fs = std::filesystem;
@@ -99,4 +100,13 @@ TEST_F(RenderCommand, RendersOneMinuteAt250BpmWithExactBeatsAndAccents) {
 TEST(RenderCommandLine, HelpAndVersionSucceed) {
     EXPECT_EQ(Taktolino("--help").status, 0);
     EXPECT_EQ(Taktolino("--version").status, 0);
+}
+
+TEST(RenderCommandLine, SongPageOptionOnlyKeepsTheSongTab) {
+    const app::TCommandLine plain = app::ParseCommandLine({});
+    const app::TCommandLine withSongs = app::ParseCommandLine({"--song-page"});
+    EXPECT_FALSE(plain.SongPage);
+    EXPECT_TRUE(withSongs.SongPage);
+    EXPECT_EQ(withSongs.Action, app::TCommandLine::TAction::RunWindow);
+    EXPECT_THROW(app::ParseCommandLine({"--song-page", "--bpm", "120"}), std::invalid_argument);
 }
