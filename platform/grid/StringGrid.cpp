@@ -19,7 +19,14 @@ public:
     TSelectionModel(QAbstractItemModel* model, TStringGrid* grid)
         : QItemSelectionModel(model, grid), grid_(grid) {}
 
+    // The table's own destructor still selects; by then the grid's rules are gone.
+    void Detach() { grid_ = nullptr; }
+
     void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override {
+        if (!grid_) {
+            QItemSelectionModel::setCurrentIndex(index, command);
+            return;
+        }
         if (!grid_->AllowSelect(index, index == currentIndex())) {
             grid_->vetoed_ = true;
             return;
@@ -36,7 +43,7 @@ public:
     using QItemSelectionModel::select;
     void select(const QItemSelection& selection, SelectionFlags command) override {
         // A refused move must not leave the refused cell selected by the rest of the same input event.
-        if (!grid_->vetoed_)
+        if (!grid_ || !grid_->vetoed_)
             QItemSelectionModel::select(selection, command);
     }
 
@@ -128,7 +135,9 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
     ApplyEditing();
 }
 
-TStringGrid::~TStringGrid() = default;
+TStringGrid::~TStringGrid() {
+    selection_->Detach();
+}
 
 void TStringGrid::SetColCount(int count) {
     TSilent silent(silent_);
@@ -153,6 +162,8 @@ void TStringGrid::SetRowCount(int count) {
 }
 
 void TStringGrid::SetFixedRows(int count) {
+    if (std::max(0, count) == fixedRows_)
+        return;
     TSilent silent(silent_);
     fixedRows_ = std::max(0, count);
     // A change of the fixed area is a design setting: the current cell starts over at its corner.
@@ -164,6 +175,8 @@ void TStringGrid::SetFixedRows(int count) {
 }
 
 void TStringGrid::SetFixedCols(int count) {
+    if (std::max(0, count) == fixedCols_)
+        return;
     TSilent silent(silent_);
     fixedCols_ = std::max(0, count);
     // A change of the fixed area is a design setting: the current cell starts over at its corner.
@@ -249,6 +262,16 @@ void TStringGrid::SetOptionNames(const QString& names) {
 void TStringGrid::SetOption(TGridOption option, bool on) {
     options_[option] = on;
     ApplyEditing();
+}
+
+// In whole-row selection the current cell sits in the first column, so a click on another column of the
+// current row is a new selection (which may switch back to cells).
+void TStringGrid::MoveCurrentToFirstColumn() {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.column() == fixedCols_ || fixedCols_ >= columnCount())
+        return;
+    TSilent silent(silent_);
+    selection_->setCurrentIndex(model()->index(current.row(), fixedCols_), QItemSelectionModel::NoUpdate);
 }
 
 void TStringGrid::MoveRow(int from, int to) {
@@ -450,7 +473,7 @@ bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
         }
-    } else if (watched == editor_ && event->type() == QEvent::KeyPress && OnKeyDown) {
+    } else if (event->type() == QEvent::KeyPress && OnKeyDown && watched == editor_) {
         // Keys typed into the cell editor reach the grid's key event first, as the grid's own keys do.
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         int key = keyEvent->key();
@@ -499,8 +522,8 @@ void TStringGrid::ContextPopup(QPoint gridPos) {
 void TStringGrid::ApplyFixedLayout() {
     const bool titleRow = fixedRows_ >= 1 && rowCount() > 0;
     horizontalHeader()->setVisible(titleRow);
-    for (int r = 0; r < rowCount(); ++r)
-        setRowHidden(r, titleRow && r == 0);
+    if (rowCount() > 0)
+        setRowHidden(0, titleRow);
     if (!titleRow)
         return;
     for (int c = 0; c < columnCount(); ++c) {
@@ -520,6 +543,9 @@ void TStringGrid::ApplyEditing() {
     if (!editable)
         CloseEditor();
     setSelectionBehavior(options_[goRowSelect] ? SelectRows : SelectItems);
+    if (options_[goRowSelect])
+        MoveCurrentToFirstColumn();
+    setTabKeyNavigation(options_[goTabs]);
     setShowGrid(options_[goVertLine] || options_[goHorzLine]);
     horizontalHeader()->setSectionResizeMode(options_[goColSizing] ? QHeaderView::Interactive
                                                                    : QHeaderView::Fixed);

@@ -87,7 +87,8 @@ public:
     void SetOptions(const TGridOptions& options);
     bool Option(TGridOption option) const { return options_[option]; }
     void SetOption(TGridOption option, bool on);
-    // Whole-row selection (goRowSelect): the current row is shown selected and cells are not edited.
+    // Whole-row selection (goRowSelect): the current row is shown selected, cells are not edited, and
+    // the current cell is in the first column.
     bool RowSelect() const { return Option(goRowSelect); }
     void SetRowSelect(bool on) { SetOption(goRowSelect, on); }
 
@@ -154,6 +155,7 @@ private:
     void ApplySizes();
     void FillItems();
     void ShowCurrentSelected();
+    void MoveCurrentToFirstColumn();
     void EnsureCurrent();
     void CloseEditor();
 

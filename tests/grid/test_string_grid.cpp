@@ -128,6 +128,12 @@ TEST_F(StringGrid, WholeRowSelectionSelectsTheRowAndStopsEditing) {
     EXPECT_EQ(grid_->Editor(), nullptr);
     EXPECT_EQ(grid_->Cell(2, 3), "2:3");
 
+    // The current cell of a selected row is its first cell: clicking another column is a new selection.
+    EXPECT_EQ(grid_->Col(), 0);
+    Click(2, 3);
+    ASSERT_EQ(selections_.size(), 2u);
+    EXPECT_EQ(selections_[1].col, 2);
+
     grid_->SetRowSelect(false);
     EXPECT_EQ(grid_->selectionModel()->selectedIndexes().size(), 1);
     QTest::keyClicks(grid_.get(), "x");

@@ -404,6 +404,8 @@ TEST_F(PresetList, ContextMenuOpensOnDataRowsOnlyAtTheWindowsPoint) {
     RightClick(QPoint(20, grid_->horizontalHeader()->height() / 2)); // the title row
     EXPECT_TRUE(host_.Menus.empty());
     EXPECT_EQ(list_->PopupRow(), 0);
+    RightClick(QPoint(20, grid_->height() - 10)); // below the last row
+    EXPECT_TRUE(host_.Menus.empty());
 
     const QPoint mouse = CellCentre(2, 3);
     RightClick(mouse);
