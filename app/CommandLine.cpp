@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "engine/ClickPlayer.h"
 #include "engine/ClickTrackRenderer.h"
-#include "engine/TaktolinoPortaudioThread.h"
 
 namespace app {
 
@@ -96,22 +96,30 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             throw std::invalid_argument("--render needs --bpm");
         if (command.Seconds.has_value() == command.Bars.has_value())
             throw std::invalid_argument("--render needs exactly one of --seconds and --bars");
+        if (ClickTrackFrames(command) > engine::MaxClickTrackFrames) {
+            const uint64_t maxBars =
+                engine::MaxClickTrackFrames / (uint64_t{command.BeatsPerBar} *
+                                               engine::FramesPerBeat(command.Bpm, engine::EngineSampleRate));
+            throw std::invalid_argument(
+                std::to_string(*command.Bars) + " bars at " + std::to_string(command.Bpm) +
+                " BPM exceed the 4 GiB a WAVE file holds (at most " + std::to_string(maxBars) + " bars)");
+        }
     } else if (haveBpm || command.Seconds || command.Bars) {
         throw std::invalid_argument("--bpm, --metre, --seconds and --bars go with --render");
     }
     return command;
 }
 
-int RunRender(const TCommandLine& command) {
-    engine::TClickTrackRequest request;
-    request.Bpm = command.Bpm;
-    request.BeatsPerBar = command.BeatsPerBar;
+uint64_t ClickTrackFrames(const TCommandLine& command) {
     if (command.Bars)
-        request.Frames = uint64_t{*command.Bars} * command.BeatsPerBar *
-                         engine::FramesPerBeat(command.Bpm, engine::EngineSampleRate);
-    else
-        request.Frames = static_cast<uint64_t>(std::llround(*command.Seconds * engine::EngineSampleRate));
-    const std::string error = engine::WriteWaveFile(command.RenderPath, engine::RenderClickTrack(request));
+        return uint64_t{*command.Bars} * command.BeatsPerBar *
+               engine::FramesPerBeat(command.Bpm, engine::EngineSampleRate);
+    return static_cast<uint64_t>(std::llround(command.Seconds.value_or(0) * engine::EngineSampleRate));
+}
+
+int RunRender(const TCommandLine& command) {
+    const engine::TClickTrackRequest request{command.Bpm, command.BeatsPerBar, ClickTrackFrames(command)};
+    const std::string error = engine::WriteClickTrack(command.RenderPath, request);
     if (!error.empty()) {
         std::fprintf(stderr, "taktolino: %s\n", error.c_str());
         return 2;

@@ -22,8 +22,11 @@ struct TCommandLine {
 };
 
 // Parses the arguments (without the program name). Raises std::invalid_argument with one line that
-// says what is wrong.
+// says what is wrong, also for a track longer than a WAVE file holds.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// Frames of the track --render asks for.
+uint64_t ClickTrackFrames(const TCommandLine& command);
 
 std::string UsageText();
 

@@ -13,15 +13,27 @@ TBeatSchedule::Clock::time_point TBeatSchedule::Due(Clock::time_point now,
     return fireAtOnce_ ? now : last_ + interval;
 }
 
+void TBeatSchedule::Handover(Clock::time_point at) {
+    if (!hasLast_ || at > last_) {
+        last_ = at;
+        hasLast_ = true;
+    }
+}
+
 bool TBeatSchedule::Poll(Clock::time_point now, std::chrono::nanoseconds interval) {
     if (!running_) {
         running_ = true;
         fireAtOnce_ = !hasLast_ || now - last_ >= interval;
+        interval_ = interval;
     }
+    const bool tempoChanged = interval != interval_;
+    interval_ = interval;
     const Clock::time_point due = Due(now, interval);
     if (now < due)
         return false;
-    last_ = now - due > interval ? now : due;
+    // Late by the wake-up only: keep the grid. Made due by a new tempo, or held up for longer than
+    // a beat: the grid goes on from this beat.
+    last_ = (tempoChanged && due < now) || now - due > interval ? now : due;
     hasLast_ = true;
     fireAtOnce_ = false;
     return true;

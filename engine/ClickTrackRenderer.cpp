@@ -1,68 +1,151 @@
 #include "ClickTrackRenderer.h"
 
-#include <memory>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
+#include "ClickPlayer.h"
 #include "MetronomeState.h"
-#include "TaktolinoPortaudioThread.h"
 #include "platform/SafeFile.h"
 
 namespace engine {
 
-std::vector<int16_t> RenderClickTrack(const TClickTrackRequest& request) {
-    TNewThreadManager manager;
-    auto engine = std::make_unique<TTaktolinoPortaudioThread>(manager, &AudioStreamCallback, true);
-    TTaktolinoPortaudioThread* previous = PortAudioThread.exchange(engine.get());
-
-    ResetMetronomeState();
-    Set(BPM, request.Bpm);
-    Set(BeatsPerBar, request.BeatsPerBar);
-    Set(ClickDevice, cdAudio);
-    Set(MetronomeRunning, true);
-    FrameCounter.store(0);
-
-    constexpr uint64_t N = EngineFramesPerBuffer;
-    const uint64_t buffers = (request.Frames + N - 1) / N;
-    std::vector<int16_t> samples(buffers * N * 2);
-    for (uint64_t b = 0; b < buffers; ++b)
-        AudioStreamCallback(nullptr, samples.data() + b * N * 2, N, nullptr, 0, nullptr);
-    samples.resize(request.Frames * 2);
-
-    ResetMetronomeState();
-    FrameCounter.store(0);
-    PortAudioThread.store(previous);
-    return samples;
-}
-
 namespace {
-void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+
+constexpr std::size_t BuffersPerBlock = 64; // 128 KiB handed to the sink at a time
+
+std::array<uint8_t, 44> WaveHeader(uint64_t frames) {
+    const auto dataBytes = static_cast<uint32_t>(frames * 4);
+    std::array<uint8_t, 44> header{};
+    uint8_t* at = header.data();
+    auto text = [&](const char* four) {
+        std::memcpy(at, four, 4);
+        at += 4;
+    };
+    auto le = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            *at++ = static_cast<uint8_t>(value >> (8 * i));
+    };
+    text("RIFF");
+    le(36 + dataBytes, 4);
+    text("WAVE");
+    text("fmt ");
+    le(16, 4);
+    le(1, 2);                    // PCM
+    le(2, 2);                    // channels
+    le(EngineSampleRate, 4);     // frames per second
+    le(EngineSampleRate * 4, 4); // bytes per second
+    le(4, 2);                    // bytes per frame
+    le(16, 2);                   // bits per sample
+    text("data");
+    le(dataBytes, 4);
+    return header;
 }
+
+// Writes all bytes, going on after a partial write; 0 or the system's error number.
+int WriteAll(const TWriteCall& write, int fd, const void* data, std::size_t size) {
+    const auto* at = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t written = write(fd, at, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (written == 0)
+            return ENOSPC;
+        at += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+bool IsStreamTarget(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode));
+}
+
 } // namespace
 
-std::string WriteWaveFile(const std::string& path, const std::vector<int16_t>& samples) {
-    const uint64_t dataBytes = samples.size() * 2;
-    if (dataBytes > 0xFFFFFFFFull - 36)
-        return "the track is too long for a WAVE file";
-    std::vector<uint8_t> header;
-    header.insert(header.end(), {'R', 'I', 'F', 'F'});
-    PutLe(header, static_cast<uint32_t>(36 + dataBytes), 4);
-    header.insert(header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutLe(header, 16, 4);
-    PutLe(header, 1, 2);                    // PCM
-    PutLe(header, 2, 2);                    // channels
-    PutLe(header, EngineSampleRate, 4);     // frames per second
-    PutLe(header, EngineSampleRate * 4, 4); // bytes per second
-    PutLe(header, 4, 2);                    // bytes per frame
-    PutLe(header, 16, 2);                   // bits per sample
-    header.insert(header.end(), {'d', 'a', 't', 'a'});
-    PutLe(header, static_cast<uint32_t>(dataBytes), 4);
+namespace {
 
-    std::string bytes(header.begin(), header.end());
-    bytes.append(reinterpret_cast<const char*>(samples.data()), dataBytes);
-    if (const std::string error = platform::WriteFileReplacing(path, bytes); !error.empty())
-        return "cannot write " + error;
-    return {};
+// Hands the WAVE header, then the samples, to `put`; 0 or the first error it returned.
+int PutTrack(const TClickTrackRequest& request, const std::function<int(const void*, std::size_t)>& put) {
+    const auto header = WaveHeader(request.Frames);
+    int error = put(header.data(), header.size());
+    if (error == 0)
+        RenderClickTrack(request, [&](const int16_t* samples, std::size_t frames) {
+            error = put(samples, frames * 4);
+            return error == 0;
+        });
+    return error;
+}
+
+} // namespace
+
+bool RenderClickTrack(const TClickTrackRequest& request, const TClickTrackSink& sink) {
+    const TClickSound high("ClickHigh", EngineFramesPerBuffer);
+    const TClickSound low("ClickLow", EngineFramesPerBuffer);
+    TMetronomeState state;
+    state.BPM.store(request.Bpm);
+    state.BeatsPerBar.store(request.BeatsPerBar);
+    state.ClickDevice.store(cdAudio);
+    state.MetronomeRunning.store(true);
+    TClickPlayer player(state, high, low);
+    // The export has no timer path to take a beat over from, so the clock plays no part.
+    const platform::TMonotonicTime noTime{};
+
+    constexpr uint64_t N = EngineFramesPerBuffer;
+    std::vector<int16_t> block(BuffersPerBlock * N * 2);
+    for (uint64_t done = 0; done < request.Frames;) {
+        const uint64_t frames = std::min<uint64_t>(request.Frames - done, BuffersPerBlock * N);
+        for (uint64_t b = 0; b * N < frames; ++b)
+            player.Process(block.data() + b * N * 2, MaxBeatMessageDelay, noTime);
+        if (!sink(block.data(), frames))
+            return false;
+        done += frames;
+    }
+    return true;
+}
+
+std::string WriteClickTrack(const std::string& path, const TClickTrackRequest& request, TWriteCall write) {
+    if (request.Frames > MaxClickTrackFrames)
+        return "the track is too long for a WAVE file";
+    if (!write)
+        write = &::write;
+    int error = 0;
+    if (IsStreamTarget(path)) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            error = errno;
+        else {
+            error = PutTrack(
+                request, [&](const void* data, std::size_t size) { return WriteAll(write, fd, data, size); });
+            if (::close(fd) != 0 && error == 0)
+                error = errno;
+        }
+    } else {
+        // The safe writer makes one write call per block: ours goes on after a partial write.
+        platform::TSafeFileWriter writer(path, [&](int fd, const void* data, std::size_t size) -> ssize_t {
+            if (const int result = WriteAll(write, fd, data, size)) {
+                errno = result;
+                return -1;
+            }
+            return static_cast<ssize_t>(size);
+        });
+        error = writer.Open();
+        if (error == 0)
+            error = PutTrack(request, [&](const void* data, std::size_t size) {
+                return writer.Write(data, size, ENOSPC);
+            });
+        if (error == 0)
+            error = writer.Commit();
+    }
+    return error == 0 ? std::string() : "cannot write " + path + ": " + std::strerror(error);
 }
 
 } // namespace engine

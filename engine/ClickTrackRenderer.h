@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <vector>
+#include <sys/types.h>
 
 namespace engine {
 
@@ -12,13 +14,26 @@ struct TClickTrackRequest {
     uint64_t Frames = 0; // length of the track
 };
 
-// Drives the real stream callback buffer by buffer without a device, with the metronome running from
-// the first frame on audio output. Returns interleaved stereo 16-bit samples. Threads: GUI, while no
-// engine exists (it creates its own and restores the shared state afterwards).
-std::vector<int16_t> RenderClickTrack(const TClickTrackRequest& request);
+// The longest track a WAVE file holds: its sizes are 32-bit, and the RIFF size counts 36 header bytes
+// besides the 4-byte frames.
+constexpr uint64_t MaxClickTrackFrames = (0xFFFFFFFFull - 36) / 4;
 
-// Writes 16-bit stereo 44.1 kHz samples as a canonical WAVE file: to a temporary name beside the
-// target, renamed over it once complete. Returns an error text, empty on success.
-std::string WriteWaveFile(const std::string& path, const std::vector<int16_t>& samples);
+// Receives the samples of a track block by block (interleaved stereo 16-bit); false stops the render.
+using TClickTrackSink = std::function<bool(const int16_t* samples, std::size_t frames)>;
+
+// Renders the track with the click player the stream uses, buffer by buffer, the metronome running
+// from the first frame on audio output. It has a metronome state of its own and touches nothing of
+// the program's metronome, so it may run beside a playing one. Memory does not grow with the length.
+// False when the sink stopped it. Threads: any (loads the click sounds from the resources).
+bool RenderClickTrack(const TClickTrackRequest& request, const TClickTrackSink& sink);
+
+// The system's write call; tests pass one that takes only part of each block, as pipes do.
+using TWriteCall = std::function<ssize_t(int fd, const void* buffer, std::size_t count)>;
+
+// Writes the track as a canonical WAVE file (16-bit stereo, 44.1 kHz). A new or regular file is
+// replaced safely (temporary file, then rename); an existing FIFO or character device is written in
+// place, as a pipe to a player or /dev/null expects. Returns an error text, empty on success.
+std::string WriteClickTrack(const std::string& path, const TClickTrackRequest& request,
+                            TWriteCall write = {});
 
 } // namespace engine

@@ -4,14 +4,15 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <pthread.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 
 #include "MetronomeState.h"
 #include "platform/Sync.h"
 
 namespace engine {
 
-std::atomic<uint64_t> FrameCounter{0};
 std::atomic<TMidiClickFunction> MidiClickFunction{nullptr};
 std::atomic<TTaktolinoPortaudioThread*> PortAudioThread{nullptr};
 
@@ -20,24 +21,21 @@ constexpr uint32_t AccentToneHz = 2999;
 constexpr uint32_t PlainToneHz = 2223;
 constexpr uint32_t ToneMs = 3;
 constexpr double ToneAmplitude = 0.5 * 32767.0;
-constexpr auto LoopWait = std::chrono::milliseconds(3);
 } // namespace
-
-uint32_t FramesPerBeat(uint32_t tempo, uint16_t sampleRate) {
-    const double frames = std::nearbyint(static_cast<double>(uint32_t{sampleRate} * 60u) / tempo);
-    if (!(frames < 4294967296.0))
-        throw std::range_error("Range check error");
-    return static_cast<uint32_t>(frames);
-}
 
 TTaktolinoPortaudioThread::TTaktolinoPortaudioThread(TNewThreadManager& manager,
                                                      PaStreamCallback* streamCallback, bool createSuspended)
     : TCustomPortAudioThread(manager, streamCallback, createSuspended),
-      clickHigh_("ClickHigh", EngineFramesPerBuffer), clickLow_("ClickLow", EngineFramesPerBuffer) {}
+      clickHigh_("ClickHigh", EngineFramesPerBuffer), clickLow_("ClickLow", EngineFramesPerBuffer),
+      player_(Metronome, clickHigh_, clickLow_) {
+    MetronomeThread.store(this, std::memory_order_release);
+}
 
 TTaktolinoPortaudioThread::~TTaktolinoPortaudioThread() {
     TTaktolinoPortaudioThread* self = this;
     PortAudioThread.compare_exchange_strong(self, nullptr);
+    platform::TThread* thread = this;
+    MetronomeThread.compare_exchange_strong(thread, nullptr);
     EndThread();
     platform::UnregisterToneSink(this);
     // A callback that loaded the reference before it was cleared may still run: PortAudio returns
@@ -49,48 +47,13 @@ uint32_t TTaktolinoPortaudioThread::BeatMessageDelay() const {
     return std::min(OutputLatencyFrames().value_or(MaxBeatMessageDelay), MaxBeatMessageDelay);
 }
 
-void TTaktolinoPortaudioThread::CopyClick(int16_t* output, uint32_t outputFrame, const int16_t* sound,
-                                          uint32_t soundFrame, uint32_t frames) const {
-    std::memcpy(output + 2 * outputFrame, sound + 2 * soundFrame, std::size_t{frames} * 4);
+void TTaktolinoPortaudioThread::ProcessBuffer(const void*, void* output) {
+    ProcessBufferAt(output, platform::TMonotonicClock::now());
 }
 
-void TTaktolinoPortaudioThread::ProcessBuffer(const void*, void* output) {
+void TTaktolinoPortaudioThread::ProcessBufferAt(void* output, platform::TMonotonicTime now) {
     auto* out = static_cast<int16_t*>(output);
-    constexpr uint32_t N = EngineFramesPerBuffer;
-    const uint32_t framesPerBeat = FramesPerBeat(PlayableBpm(), EngineSampleRate);
-    const uint64_t first = FrameCounter.load(std::memory_order_relaxed);
-    const uint32_t position = static_cast<uint32_t>(first % framesPerBeat);
-    const bool running = Get(MetronomeRunning);
-    const bool audioOutput = Get(ClickDevice) == cdAudio;
-
-    std::memcpy(out, silenceBuffer_.data(), sizeof silenceBuffer_);
-
-    if (clickTail_) {
-        CopyClick(out, 0, clickTail_, clickTailFrom_, N - clickTailFrom_);
-        clickTail_ = nullptr;
-    }
-
-    if (running && audioOutput) {
-        const uint32_t onset = position == 0 ? 0 : framesPerBeat - position;
-        if (onset < N) {
-            const int16_t* sound = Get(CurrentBeat) == 1 ? clickHigh_.Samples() : clickLow_.Samples();
-            CopyClick(out, onset, sound, 0, N - onset);
-            if (onset > 0) {
-                clickTail_ = sound;
-                clickTailFrom_ = N - onset;
-            }
-        }
-    }
-
-    // The beat message comes a fixed delay after each click's first frame. While stopped the count
-    // is held at 0 and no message is due; the buffer in which the metronome stops still has one.
-    if (audioOutput && (running || first > 0)) {
-        const uint32_t delay = BeatMessageDelay();
-        const uint32_t untilMessage = (delay + framesPerBeat - position) % framesPerBeat;
-        if (untilMessage < N)
-            PostBeatAndAdvance();
-    }
-
+    player_.Process(out, BeatMessageDelay(), now);
     MixTone(out);
 }
 
@@ -130,48 +93,69 @@ void TTaktolinoPortaudioThread::TDefaultClickSink::SpeakerTone(uint32_t frequenc
     platform::Beep(frequencyHz, durationMs);
 }
 
-void TTaktolinoPortaudioThread::FireTimerBeat() {
+void TTaktolinoPortaudioThread::FireTimerBeat(uint8_t device) {
     lastBeatTick_.store(platform::GetTickCount64(), std::memory_order_relaxed);
-    const bool accent = Get(CurrentBeat) == 1;
-    const uint8_t device = Get(ClickDevice);
+    const uint8_t beat = Get(CurrentBeat);
+    const bool accent = beat == 1;
     if (device == cdMidi)
         clickSink_->MidiClick(accent);
-    else if (device == cdPcSpeaker)
+    else
         clickSink_->SpeakerTone(accent ? AccentToneHz : PlainToneHz, ToneMs);
-    if (device != cdAudio)
-        PostBeatAndAdvance();
+    Metronome.PostBeatAndAdvance(beat);
+}
+
+platform::TMonotonicTime TTaktolinoPortaudioThread::RunTimerPath(platform::TMonotonicTime now) {
+    const uint8_t device = Get(ClickDevice);
+    if (!Get(MetronomeRunning) || device == cdAudio) {
+        schedule_.Stop();
+        return platform::TMonotonicTime::max();
+    }
+    const auto interval = TBeatSchedule::Interval(PlayableBpm());
+    if (!schedule_.Running()) {
+        if (const int64_t audioBeat = Metronome.LastAudioBeatNs.load(std::memory_order_relaxed))
+            schedule_.Handover(platform::TMonotonicTime(std::chrono::nanoseconds(audioBeat)));
+    }
+    if (schedule_.Poll(now, interval)) {
+        Metronome.LastTimerBeatNs.store(schedule_.LastBeat().time_since_epoch().count(),
+                                        std::memory_order_relaxed);
+        FireTimerBeat(device);
+    }
+    return now + schedule_.UntilDue(now, interval);
 }
 
 void TTaktolinoPortaudioThread::Execute() {
-    platform::TEvent waitObject;
+    // Named for perf, top and the per-thread cost bench.
+    ::pthread_setname_np(::pthread_self(), "metronome");
+    // The kernel may defer a timer by the thread's slack (50 us by default): a beat wants it exact.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     platform::RegisterToneSink(this);
     while (!Terminated()) {
-        std::chrono::nanoseconds wait = LoopWait;
-        if (Get(MetronomeRunning)) {
-            const auto interval = TBeatSchedule::Interval(PlayableBpm());
-            if (schedule_.Poll(TBeatSchedule::Clock::now(), interval))
-                FireTimerBeat();
-            wait = std::min(wait, schedule_.UntilDue(TBeatSchedule::Clock::now(), interval));
-        } else {
-            schedule_.Stop();
-        }
-        if (TThreadMessagePtr message = Manager.FetchMessage(PortAudioThreadName))
+        const platform::TMonotonicTime due = RunTimerPath(platform::TMonotonicClock::now());
+        if (TThreadMessagePtr message = Manager.FetchMessage(PortAudioThreadName)) {
             HandleThreadMessage(*message);
-        TimedWait(waitObject, wait);
+            // One command per pass; a further one queued meanwhile is handled at once, not after a wait.
+            SleepUntil(platform::TMonotonicTime::min());
+            continue;
+        }
+        SleepUntil(due);
     }
 }
 
-int AudioStreamCallback(const void* input, void* output, unsigned long frameCount,
-                        const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void*) {
+int AudioStreamCallback(const void*, void* output, unsigned long frameCount, const PaStreamCallbackTimeInfo*,
+                        PaStreamCallbackFlags, void*) {
+    StreamBufferAt(output, frameCount, platform::TMonotonicClock::now());
+    return paContinue;
+}
+
+void StreamBufferAt(void* output, unsigned long frameCount, platform::TMonotonicTime now) {
     if (TTaktolinoPortaudioThread* engine = PortAudioThread.load(std::memory_order_acquire))
-        engine->ProcessBuffer(input, output);
+        engine->ProcessBufferAt(output, now);
     else
         std::memset(output, 0, frameCount * 4);
     if (Get(MetronomeRunning))
         FrameCounter.fetch_add(frameCount, std::memory_order_relaxed);
     else
         FrameCounter.store(0, std::memory_order_relaxed);
-    return paContinue;
 }
 
 } // namespace engine

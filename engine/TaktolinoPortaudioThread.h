@@ -1,30 +1,18 @@
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "BeatSchedule.h"
+#include "ClickPlayer.h"
 #include "ClickSounds.h"
 #include "CustomPortaudioThread.h"
+#include "MetronomeState.h"
 #include "platform/Beep.h"
+#include "platform/Sync.h"
 
 namespace engine {
-
-constexpr uint32_t EngineSampleRate = 44100;
-constexpr uint32_t EngineFramesPerBuffer = 512;
-// The beat message trails its click by the stream's output latency, at most this many frames
-// (19 buffers), so that every message still comes before the next click up to 250 BPM.
-constexpr uint32_t MaxBeatMessageDelay = 19 * EngineFramesPerBuffer; // 9728
-
-// Frames in one beat: sampleRate × 60 / tempo, rounded half to even. Raises std::range_error when the
-// result does not fit 32 bits (a tempo of 0). Threads: any.
-uint32_t FramesPerBeat(uint32_t tempo, uint16_t sampleRate);
-
-// Frames played since the metronome was started; held at 0 while it is stopped.
-// Threads: the stream callback only (others read it after the stream has stopped).
-extern std::atomic<uint64_t> FrameCounter;
 
 // What the timer path does on a beat for the MIDI and PC-speaker outputs.
 class TTimerClickSink {
@@ -41,7 +29,10 @@ using TMidiClickFunction = void (*)(bool accent);
 extern std::atomic<TMidiClickFunction> MidiClickFunction;
 
 // The metronome: plays the clicks into the stream (audio output) and times the beats of the MIDI and
-// PC-speaker outputs on its own loop.
+// PC-speaker outputs on its own loop. The loop sleeps until the next due beat of the timer path, or
+// until it is woken by a posted command, a change of the running state, tempo or output kind
+// (MetronomeState.h), or a suspension; while stopped, and while the click runs on the audio path, it
+// does not wake at all.
 class TTaktolinoPortaudioThread : public TCustomPortAudioThread, private platform::TToneSink {
 public:
     // Threads: GUI. Loads the click sounds; raises platform::Exception when one is missing.
@@ -52,6 +43,14 @@ public:
 
     // Fills one output buffer of 512 stereo frames. Threads: audio. Real-time safe.
     virtual void ProcessBuffer(const void* input, void* output);
+    // The same with the time of the call given: the stream callback passes the clock's, tests their
+    // own. Threads: audio. Real-time safe.
+    void ProcessBufferAt(void* output, platform::TMonotonicTime now);
+
+    // One pass of the timer path at `now`: fires the MIDI or speaker beat when it is due. Returns when
+    // the path next needs to run; TMonotonicTime::max() while it has nothing to do (stopped, or the
+    // click on the audio path). Threads: metronome (tests call it on a thread never resumed).
+    platform::TMonotonicTime RunTimerPath(platform::TMonotonicTime now);
 
     // Replaces the MIDI and speaker actions of the timer path (tests). Threads: GUI, before Resume.
     void SetTimerClickSink(TTimerClickSink* sink) { clickSink_ = sink ? sink : &defaultSink_; }
@@ -76,23 +75,17 @@ private:
     };
 
     void StartTone(uint32_t frequencyHz, uint32_t durationMs) override;
-    void FireTimerBeat();
-    void CopyClick(int16_t* output, uint32_t outputFrame, const int16_t* sound, uint32_t soundFrame,
-                   uint32_t frames) const;
+    void FireTimerBeat(uint8_t device);
     void MixTone(int16_t* output);
 
     TClickSound clickHigh_;
     TClickSound clickLow_;
-    std::array<int16_t, EngineFramesPerBuffer * 2> silenceBuffer_{};
+    TClickPlayer player_; // audio thread only
 
     TDefaultClickSink defaultSink_;
     TTimerClickSink* clickSink_ = &defaultSink_;
     TBeatSchedule schedule_;
     std::atomic<uint64_t> lastBeatTick_{0};
-
-    // Audio thread only: the part of a click that did not fit into the previous buffer.
-    const int16_t* clickTail_ = nullptr;
-    uint32_t clickTailFrom_ = 0;
 
     // A speaker tone handed from the beeping thread to the audio thread.
     std::atomic<uint32_t> toneFrequency_{0};
@@ -113,5 +106,8 @@ extern std::atomic<TTaktolinoPortaudioThread*> PortAudioThread;
 int AudioStreamCallback(const void* input, void* output, unsigned long frameCount,
                         const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags statusFlags,
                         void* userData);
+
+// The stream callback's work with the time of the call given (tests). Threads: audio.
+void StreamBufferAt(void* output, unsigned long frameCount, platform::TMonotonicTime now);
 
 } // namespace engine

@@ -11,6 +11,19 @@ namespace engine {
 void TThreadQueue::Push(TThreadMessagePtr message) {
     std::lock_guard lock(lock_.Native());
     queue_.push_back(std::move(message));
+    if (receiver_)
+        receiver_->WakeUp();
+}
+
+void TThreadQueue::SetReceiver(platform::TThread* receiver) {
+    std::lock_guard lock(lock_.Native());
+    receiver_ = receiver;
+}
+
+void TThreadQueue::DetachReceiver(platform::TThread* receiver) {
+    std::lock_guard lock(lock_.Native());
+    if (receiver_ == receiver)
+        receiver_ = nullptr;
 }
 
 TThreadMessagePtr TThreadQueue::Pop() {
@@ -32,8 +45,14 @@ std::size_t TThreadQueue::Count() {
     return queue_.size();
 }
 
-void TNewThreadManager::RegisterThread(const std::string& threadName) {
+void TNewThreadManager::RegisterThread(const std::string& threadName, platform::TThread* receiver) {
     threads_.emplace_back(threadName, std::make_unique<TThreadQueue>());
+    threads_.back().second->SetReceiver(receiver);
+}
+
+void TNewThreadManager::DetachThread(platform::TThread* receiver) {
+    for (auto& entry : threads_)
+        entry.second->DetachReceiver(receiver);
 }
 
 TThreadQueue* TNewThreadManager::Find(const std::string& threadName) {
@@ -69,7 +88,11 @@ TManagerClientThread::TManagerClientThread(TNewThreadManager& manager, bool crea
                                            const std::string& threadName)
     : platform::TThread(createSuspended, platform::TThread::DefaultStackSize), Manager(manager) {
     FreeOnTerminate = false;
-    Manager.RegisterThread(threadName);
+    Manager.RegisterThread(threadName, this);
+}
+
+TManagerClientThread::~TManagerClientThread() {
+    Manager.DetachThread(this);
 }
 
 } // namespace engine

@@ -23,7 +23,8 @@ public:
 
 using TThreadMessagePtr = std::unique_ptr<TThreadMessageObject>;
 
-// One thread's first-in-first-out message queue; any thread may push, the owner pops.
+// One thread's first-in-first-out message queue; any thread may push, the owner pops. A push wakes
+// the receiving thread, so that it need not poll its queue.
 // Threads: any.
 class TThreadQueue {
 public:
@@ -32,9 +33,15 @@ public:
     void Clear();
     std::size_t Count();
 
+    // The thread woken by each push, or none. Changed under the queue's lock, so a poster never wakes
+    // a thread that has detached itself. Threads: the receiving thread's owner.
+    void SetReceiver(platform::TThread* receiver);
+    void DetachReceiver(platform::TThread* receiver); // only if it is the one set
+
 private:
     platform::TCriticalSection lock_;
     std::deque<TThreadMessagePtr> queue_;
+    platform::TThread* receiver_ = nullptr;
 };
 
 // Keeps one queue per registered thread name. Names match without regard to letter case; the first
@@ -46,8 +53,12 @@ public:
     TNewThreadManager(const TNewThreadManager&) = delete;
     TNewThreadManager& operator=(const TNewThreadManager&) = delete;
 
-    // Threads: the constructing thread of a client, before anyone posts to the name.
-    void RegisterThread(const std::string& threadName);
+    // Threads: the constructing thread of a client, before anyone posts to the name. A post to the
+    // name wakes `receiver` (none: nobody is woken).
+    void RegisterThread(const std::string& threadName, platform::TThread* receiver = nullptr);
+    // The queue of a registered name stays; posts to it no longer wake `receiver`. Threads: the
+    // receiver's owner, before the receiver is freed.
+    void DetachThread(platform::TThread* receiver);
     // Threads: any. Raises platform::EListError for a name that was never registered.
     bool PostToThread(const std::string& threadName, const std::string& messageName,
                       const std::string& messageData);
@@ -62,10 +73,12 @@ private:
     std::vector<std::pair<std::string, std::unique_ptr<TThreadQueue>>> threads_;
 };
 
-// A thread that registers its name with a manager while it is constructed.
+// A thread that registers its name with a manager while it is constructed; a command posted to that
+// name wakes it.
 class TManagerClientThread : public platform::TThread {
 public:
     TManagerClientThread(TNewThreadManager& manager, bool createSuspended, const std::string& threadName);
+    ~TManagerClientThread() override;
 
     TNewThreadManager& Manager;
 };

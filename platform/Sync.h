@@ -1,7 +1,7 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
@@ -20,17 +20,25 @@ private:
 
 enum class TWaitResult { wrSignaled, wrTimeout };
 
-// An auto-reset wait object. The engine's loops wait on one that nothing signals, as a timed sleep
-// that a later owner could cut short.
+// The monotonic clock every wait and every due time is measured on (CLOCK_MONOTONIC on Linux).
+using TMonotonicClock = std::chrono::steady_clock;
+using TMonotonicTime = TMonotonicClock::time_point;
+
+// An auto-reset wait object: SetEvent leaves it signalled until one wait consumes the signal, so a
+// signal given just before the waiter goes to sleep is never lost. The wait is a futex sleep to an
+// absolute time on the monotonic clock: no mutex to reacquire after the wake-up, and a waiter held up
+// between computing its due time and going to sleep does not sleep that much longer.
+// SetEvent never blocks and allocates nothing.
 class TEvent {
 public:
+    // Threads: any.
     void SetEvent();
+    // Threads: one waiter at a time. TMonotonicTime::max() waits until signalled.
+    TWaitResult WaitUntil(TMonotonicTime deadline);
     TWaitResult WaitFor(std::chrono::nanoseconds timeout);
 
 private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool signaled_ = false;
+    std::atomic<uint32_t> signaled_{0};
 };
 
 // Milliseconds since an arbitrary fixed point, from the steady clock: never jumps with the wall clock.

@@ -61,6 +61,7 @@ void TThread::Suspend() {
     suspendRequested_ = true;
     if (pthread_equal(pthread_self(), handle_))
         return; // parks at its own next wait
+    WakeUp();   // a sleeping thread would notice the request only at its due time, if it has one
     suspendCv_.wait(lock, [this] { return parked_ || Finished() || !suspendRequested_; });
 }
 
@@ -82,6 +83,15 @@ void TThread::ParkIfAsked() {
 TWaitResult TThread::TimedWait(TEvent& event, std::chrono::nanoseconds timeout) {
     ParkIfAsked();
     return event.WaitFor(timeout);
+}
+
+TWaitResult TThread::SleepUntil(TMonotonicTime deadline) {
+    ParkIfAsked();
+    if (deadline <= TMonotonicClock::now())
+        return TWaitResult::wrTimeout;
+    const TWaitResult result = wake_.WaitUntil(deadline);
+    wakeUps_.fetch_add(1, std::memory_order_relaxed);
+    return result;
 }
 
 void TThread::WaitFor() {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <pthread.h>
@@ -17,7 +18,8 @@ namespace platform {
 // ended Execute is kept as FatalException.
 //
 // Linux cannot suspend another thread, so suspension is cooperative: Suspend() asks the thread to park
-// and returns once it has parked at its next TimedWait(), or at once when the thread is not running.
+// and returns once it has parked at its next wait (TimedWait or SleepUntil), or at once when the
+// thread is not running. A thread asleep in SleepUntil is woken for it, and so it is for Terminate.
 //
 // A subclass must call EndThread() first thing in its destructor: by the time the base destructor runs,
 // the subclass's members (which Execute uses) are gone.
@@ -35,16 +37,27 @@ public:
 
     void Resume();
     void Suspend();
-    void Terminate() { terminated_.store(true, std::memory_order_relaxed); }
+    void Terminate() {
+        terminated_.store(true, std::memory_order_relaxed);
+        WakeUp();
+    }
     void WaitFor();
 
     // Terminate, resume if parked or never started, and wait until Execute has returned.
     void EndThread();
 
+    // Cuts the thread's current or next SleepUntil short. Threads: any; never blocks, allocates
+    // nothing.
+    void WakeUp() { wake_.SetEvent(); }
+
     bool Terminated() const { return terminated_.load(std::memory_order_relaxed); }
     bool Suspended() const;
     bool Finished() const { return finished_.load(std::memory_order_acquire); }
     std::exception_ptr FatalException() const { return fatal_; }
+
+    // How often the thread has come back from a sleep of SleepUntil (by its due time or woken).
+    // A thread with nothing to do does not wake: tests and benches read this. Threads: any.
+    uint64_t WakeUps() const { return wakeUps_.load(std::memory_order_relaxed); }
 
     // Free-on-terminate is always off here: the owner frees the thread object.
     bool FreeOnTerminate = false;
@@ -54,6 +67,11 @@ protected:
 
     // The loop's wait: parks first when a suspension was asked for, then waits on the event.
     TWaitResult TimedWait(TEvent& event, std::chrono::nanoseconds timeout);
+
+    // Parks first when a suspension was asked for, then sleeps until the absolute time on the
+    // monotonic clock (TMonotonicTime::max(): until woken) or until WakeUp, Suspend or Terminate.
+    // A deadline already past returns at once without counting a wake-up.
+    TWaitResult SleepUntil(TMonotonicTime deadline);
 
 private:
     static void* Entry(void* self);
@@ -68,6 +86,8 @@ private:
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};
     std::exception_ptr fatal_;
+    TEvent wake_;
+    std::atomic<uint64_t> wakeUps_{0};
 
     mutable std::mutex suspendMutex_;
     std::condition_variable suspendCv_;

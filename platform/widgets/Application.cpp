@@ -1,6 +1,7 @@
 #include "platform/widgets/Application.h"
 
 #include "platform/Dialogs.h"
+#include "platform/widgets/EventCall.h"
 
 #include <cstdio>
 #include <exception>
@@ -14,7 +15,25 @@ namespace {
 // that fails every time) goes to standard error instead of stacking boxes without end.
 thread_local bool boxShowing = false;
 
+void ShowError(const std::string& message) {
+    if (boxShowing) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+        return;
+    }
+    boxShowing = true;
+    try {
+        Dialogs().ShowMessage(message);
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+    }
+    boxShowing = false;
+}
+
 } // namespace
+
+void ReportUnhandledException() {
+    ShowError(TApplication::CurrentExceptionMessage());
+}
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -25,17 +44,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     } catch (...) {
         error = CurrentExceptionMessage();
     }
-    if (boxShowing) {
-        std::fprintf(stderr, "%s\n", error->c_str());
-        return false;
-    }
-    boxShowing = true;
-    try {
-        Dialogs().ShowMessage(*error);
-    } catch (...) {
-        std::fprintf(stderr, "%s\n", error->c_str());
-    }
-    boxShowing = false;
+    ShowError(*error);
     return false;
 }
 

@@ -1,14 +1,12 @@
 #include "platform/widgets/Buttons.h"
+#include "platform/widgets/EventCall.h"
 
 #include <QIcon>
 
 namespace platform {
 
 TButton::TButton(QWidget* parent) : TControl<QPushButton>(parent) {
-    connect(this, &QPushButton::clicked, this, [this] {
-        if (OnClick)
-            OnClick(this);
-    });
+    connect(this, &QPushButton::clicked, this, [this] { CallEvent(OnClick, this); });
 }
 
 TBitBtn::TBitBtn(QWidget* parent) : TButton(parent) {}

@@ -1,4 +1,5 @@
 #include "platform/widgets/ComboBoxEx.h"
+#include "platform/widgets/EventCall.h"
 
 namespace platform {
 
@@ -6,8 +7,8 @@ TComboBoxEx::TComboBoxEx(QWidget* parent) : TControl<QComboBox>(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     connect(this, &QComboBox::editTextChanged, this, [this](const QString&) {
-        if (!settingByCode_ && OnChange)
-            OnChange(this);
+        if (!settingByCode_)
+            CallEvent(OnChange, this);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "platform/widgets/KeyPreview.h"
 
+#include "platform/widgets/EventCall.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -30,7 +32,13 @@ bool TKeyPreview::eventFilter(QObject* watched, QEvent* event) {
     int key = VirtualKeyFromQt(keyEvent->key());
     if (key == 0)
         return false;
-    OnKeyDown(window_, key, ShiftStateFromQt(keyEvent->modifiers()));
+    try {
+        OnKeyDown(window_, key, ShiftStateFromQt(keyEvent->modifiers()));
+    } catch (...) {
+        // The window had taken the key on when its handler failed; no control gets it half handled.
+        ReportUnhandledException();
+        return true;
+    }
     return key == 0;
 }
 

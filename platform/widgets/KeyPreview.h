@@ -14,7 +14,8 @@ namespace platform {
 // press (auto-repeats included) reaches OnKeyDown once, with the sender the window, the virtual key code
 // and the shift state; a handler that sets Key to 0 consumes the press. Otherwise the press goes on to
 // the focused control unchanged (a changed non-zero Key is not passed on). Presses meant for a popup or a
-// dialog over the window, and keys without a virtual key code, are not shown to the handler.
+// dialog over the window, and keys without a virtual key code, are not shown to the handler. A handler that
+// fails consumes the press; its error is shown as an unhandled one.
 class TKeyPreview : public QObject {
     Q_OBJECT
 public:

@@ -1,4 +1,5 @@
 #include "platform/widgets/ListBox.h"
+#include "platform/widgets/EventCall.h"
 
 #include "platform/Exceptions.h"
 
@@ -57,10 +58,7 @@ void SelectRow(QListWidget& list, int index) {
 TListBox::TListBox(QWidget* parent) : TControl<QListWidget>(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new TFixedHeightDelegate(this, itemHeight_));
-    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem*) {
-        if (OnClick)
-            OnClick(this);
-    });
+    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { CallEvent(OnClick, this); });
 }
 
 std::vector<std::string> TListBox::Items() const {
@@ -89,15 +87,15 @@ void TListBox::SetItemHeight(int pixels) {
 void TListBox::keyPressEvent(QKeyEvent* event) {
     const int before = currentRow();
     QListWidget::keyPressEvent(event);
-    if (currentRow() != before && OnClick)
-        OnClick(this);
+    if (currentRow() != before)
+        CallEvent(OnClick, this);
 }
 
 TCheckListBox::TCheckListBox(QWidget* parent) : TControl<QListWidget>(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem*) {
-        if (!settingByCode_ && OnClickCheck)
-            OnClickCheck(this);
+        if (!settingByCode_)
+            CallEvent(OnClickCheck, this);
     });
 }
 

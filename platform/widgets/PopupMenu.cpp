@@ -1,20 +1,15 @@
 #include "platform/widgets/PopupMenu.h"
+#include "platform/widgets/EventCall.h"
 
 namespace platform {
 
 TMenuItem::TMenuItem(const std::string& caption, QObject* parent)
     : QAction(QString::fromStdString(caption), parent) {
-    connect(this, &QAction::triggered, this, [this] {
-        if (OnClick)
-            OnClick(this);
-    });
+    connect(this, &QAction::triggered, this, [this] { CallEvent(OnClick, this); });
 }
 
 TPopupMenu::TPopupMenu(QWidget* parent) : QMenu(parent) {
-    connect(this, &QMenu::aboutToShow, this, [this] {
-        if (OnPopup)
-            OnPopup(this);
-    });
+    connect(this, &QMenu::aboutToShow, this, [this] { CallEvent(OnPopup, this); });
 }
 
 TMenuItem* TPopupMenu::AddItem(const std::string& caption) {

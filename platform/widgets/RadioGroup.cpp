@@ -1,4 +1,5 @@
 #include "platform/widgets/RadioGroup.h"
+#include "platform/widgets/EventCall.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>
@@ -74,8 +75,7 @@ void TRadioGroup::Select(int index) {
         checked->setChecked(false);
         group_->setExclusive(true);
     }
-    if (OnClick)
-        OnClick(this);
+    CallEvent(OnClick, this);
 }
 
 void TRadioGroup::resizeEvent(QResizeEvent* event) {

@@ -1,4 +1,5 @@
 #include "platform/widgets/Timer.h"
+#include "platform/widgets/EventCall.h"
 
 #include <QTimer>
 
@@ -6,10 +7,7 @@ namespace platform {
 
 TTimer::TTimer(QObject* parent) : QObject(parent), timer_(new QTimer(this)) {
     timer_->setInterval(1000);
-    connect(timer_, &QTimer::timeout, this, [this] {
-        if (OnTimer)
-            OnTimer(this);
-    });
+    connect(timer_, &QTimer::timeout, this, [this] { CallEvent(OnTimer, this); });
     timer_->start();
 }
 

@@ -1,4 +1,5 @@
 #include "platform/widgets/TrackBar.h"
+#include "platform/widgets/EventCall.h"
 
 namespace platform {
 
@@ -9,10 +10,7 @@ TTrackBar::TTrackBar(QWidget* parent) : TControl<QSlider>(parent) {
     setTickPosition(QSlider::TicksBelow);
     setTickInterval(5);
     // Range changes that move the position report through the same signal.
-    connect(this, &QSlider::valueChanged, this, [this](int) {
-        if (OnChange)
-            OnChange(this);
-    });
+    connect(this, &QSlider::valueChanged, this, [this](int) { CallEvent(OnChange, this); });
 }
 
 void TTrackBar::SetPosition(int position) {

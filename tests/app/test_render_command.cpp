@@ -7,11 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "engine/ClickTrackRenderer.h"
+#include "engine/MetronomeState.h"
 #include "platform/Resources.h"
 
 namespace fs = std::filesystem;
@@ -57,6 +61,7 @@ TEST_F(RenderCommand, BadArgumentsPrintOneLineExitTwoAndLeaveNoFile) {
         "--render " + out + " --bpm 120",
         "--render " + out + " --bpm 120 --seconds 1 --bars 2",
         "--render " + out + " --bpm 120 --seconds -3",
+        "--render " + out + " --bpm 25 --metre 7/8 --bars 10000", // 29.6 GB: over the WAVE limit
         "--render " + (dir_ / "missing" / "c.wav").string() + " --bpm 120 --seconds 1",
         "--bogus",
     };
@@ -100,6 +105,74 @@ TEST_F(RenderCommand, RendersOneMinuteAt250BpmWithExactBeatsAndAccents) {
 TEST(RenderCommandLine, HelpAndVersionSucceed) {
     EXPECT_EQ(Taktolino("--help").status, 0);
     EXPECT_EQ(Taktolino("--version").status, 0);
+}
+
+TEST(RenderCommandLine, LengthsOverTheWaveLimitAreRejectedWhenParsed) {
+    // 25 BPM in 4/4: 423360 frames a bar; a WAVE file holds 1073741814 frames, 2536 such bars.
+    auto parse = [](const char* bars) {
+        return app::ParseCommandLine({"--render", "x.wav", "--bpm", "25", "--bars", bars});
+    };
+    EXPECT_EQ(app::ClickTrackFrames(parse("2536")), 2536ull * 423360);
+    try {
+        parse("2537");
+        FAIL() << "2537 bars accepted";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(),
+                     "2537 bars at 25 BPM exceed the 4 GiB a WAVE file holds (at most 2536 bars)");
+    }
+}
+
+TEST_F(RenderCommand, StreamsToAFifoInPlace) {
+    const fs::path fifo = dir_ / "pipe.wav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::size_t received = 0;
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        std::vector<char> block(65536);
+        while (in.read(block.data(), block.size()) || in.gcount() > 0)
+            received += in.gcount();
+    });
+    const RunResult run = Taktolino("--render " + fifo.string() + " --bpm 120 --seconds 2");
+    reader.join();
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(received, 44u + 2u * 44100u * 4u);
+    EXPECT_TRUE(fs::is_fifo(fifo)) << "the pipe is not replaced by a file";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
+        << "no temporary file";
+}
+
+// A write call that takes at most 1000 bytes at a time, as a pipe or a full disk may: the file still
+// comes out whole, byte for byte the same as with whole writes. And the export leaves the program's
+// metronome as it was.
+TEST_F(RenderCommand, PartialWritesAreContinuedAndTheLiveStateIsLeftAlone) {
+    engine::Set(engine::BPM, 60);
+    engine::Set(engine::CurrentBeat, 3);
+    engine::Set(engine::MetronomeRunning, true);
+    engine::FrameCounter.store(12345);
+
+    const engine::TClickTrackRequest request{200, 3, 3 * 44100 + 17};
+    const fs::path whole = dir_ / "whole.wav", partial = dir_ / "partial.wav";
+    ASSERT_EQ(engine::WriteClickTrack(whole.string(), request), "");
+    int calls = 0;
+    ASSERT_EQ(engine::WriteClickTrack(partial.string(), request,
+                                      [&](int fd, const void* data, std::size_t size) {
+                                          ++calls;
+                                          return ::write(fd, data, std::min<std::size_t>(size, 1000));
+                                      }),
+              "");
+    EXPECT_GT(calls, 500);
+    auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    EXPECT_EQ(bytes(whole).size(), 44u + request.Frames * 4);
+    EXPECT_TRUE(bytes(whole) == bytes(partial));
+
+    EXPECT_EQ(engine::Get(engine::BPM), 60);
+    EXPECT_EQ(engine::Get(engine::CurrentBeat), 3);
+    EXPECT_TRUE(engine::Get(engine::MetronomeRunning));
+    EXPECT_EQ(engine::FrameCounter.load(), 12345u);
+    engine::ResetMetronomeState();
 }
 
 TEST(RenderCommandLine, SongPageOptionOnlyKeepsTheSongTab) {

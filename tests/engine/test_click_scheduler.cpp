@@ -11,6 +11,7 @@
 
 using namespace engine;
 using enginetest::EngineFixture;
+using enginetest::Onset;
 
 namespace {
 
@@ -21,40 +22,18 @@ bool IsSilent(const std::vector<int16_t>& buffer, uint32_t fromFrame = 0, uint32
     return true;
 }
 
-struct Onset {
-    uint64_t frame;
-    bool accent;
-};
-
 } // namespace
 
 class ClickScheduler : public EngineFixture {
 protected:
-    // Runs `buffers` buffers and returns where the clicks start. The sounds begin with a zero sample,
-    // so an onset is found by matching the opening frames of either sound, not by the first non-zero.
+    // Runs `buffers` buffers and returns where the clicks start.
     std::vector<Onset> Onsets(uint64_t buffers) {
         std::vector<int16_t> track;
         for (uint64_t b = 0; b < buffers; ++b) {
             auto buffer = Callback();
             track.insert(track.end(), buffer.begin(), buffer.end());
         }
-        std::vector<Onset> onsets;
-        const int16_t* high = thread_->ClickHighSound().Samples();
-        const int16_t* low = thread_->ClickLowSound().Samples();
-        constexpr std::size_t probe = 64 * 2; // samples compared at each candidate frame
-        for (std::size_t f = 0; f + 64 <= track.size() / 2; ++f) {
-            const int16_t* at = track.data() + 2 * f;
-            if (at[2] == 0 && at[3] == 0)
-                continue; // every click has sound in its second frame
-            if (std::memcmp(at, high, probe * 2) == 0)
-                onsets.push_back({f, true});
-            else if (std::memcmp(at, low, probe * 2) == 0)
-                onsets.push_back({f, false});
-            else
-                continue;
-            f += 511;
-        }
-        return onsets;
+        return OnsetsIn(track);
     }
 };
 
@@ -90,6 +69,83 @@ TEST_F(ClickScheduler, ClicksAreExactlyOneBeatApartAtEveryTempo) {
             EXPECT_EQ(onsets[i].accent, i % 4 == 0) << "beat " << i;
         }
     }
+}
+
+// A tempo change: the next click comes one new beat length after the previous click's first frame, or
+// with the first frame of the buffer in which the change is seen when that frame has passed. Onsets
+// worked out by hand from FramesPerBeat: 25 -> 105840, 60 -> 44100, 120 -> 22050, 160 -> 16538,
+// 250 -> 10584 frames; a change made before buffer b is seen at frame 512 b.
+struct TempoChange {
+    const char* what;
+    int fromBpm;
+    uint64_t changeBuffer;
+    int toBpm;
+    std::vector<uint64_t> onsets;
+};
+
+class TempoChangeOnAudio : public ClickScheduler, public ::testing::WithParamInterface<TempoChange> {};
+
+TEST_P(TempoChangeOnAudio, KeepsPhaseNumberAndEveryMessage) {
+    const TempoChange& c = GetParam();
+    Start(c.fromBpm, 4);
+    std::vector<int16_t> track;
+    const uint64_t total = (c.onsets.back() + MaxBeatMessageDelay) / 512 + 1;
+    for (uint64_t b = 0; b < total; ++b) {
+        if (b == c.changeBuffer)
+            Set(BPM, c.toBpm);
+        auto buffer = Callback();
+        track.insert(track.end(), buffer.begin(), buffer.end());
+    }
+    const auto onsets = OnsetsIn(track);
+    std::vector<uint64_t> frames;
+    for (const Onset& onset : onsets)
+        frames.push_back(onset.frame);
+    EXPECT_EQ(frames, c.onsets);
+
+    // One message per click, 1..4 in order, each in the buffer of its click's frame + the delay.
+    ASSERT_EQ(window_.Beats.size(), onsets.size());
+    for (std::size_t i = 0; i < onsets.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(window_.Beats[i], int(i % 4) + 1);
+        EXPECT_EQ(onsets[i].accent, i % 4 == 0);
+        EXPECT_EQ(messageBuffers_[i], (onsets[i].frame + MaxBeatMessageDelay) / 512);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TempoChangeOnAudio,
+    ::testing::Values(
+        // 0.1 s after the accented click at 88200, seen at 92672: 88200 + 16538.
+        TempoChange{"faster120to160", 120, 181, 160, {0, 22050, 44100, 66150, 88200, 104738, 121276, 137814}},
+        // Just after the click at 22050, seen at 22528: 22050 + 44100.
+        TempoChange{"slower120to60", 120, 44, 60, {0, 22050, 66150, 110250}},
+        // Between the click at 44100 and its message at 53828, seen at 46080: 44100 + 10584, after
+        // that message.
+        TempoChange{"fasterBetweenClickAndMessage60to250", 60, 90, 250, {0, 44100, 54684, 65268, 75852}},
+        // 0.58 s into a beat, seen at 25600: 0 + 10584 has passed, so the click starts the buffer.
+        TempoChange{"fasterPastDue60to250", 60, 50, 250, {0, 25600, 36184, 46768, 57352}},
+        // Mid-beat at 25 BPM, seen at 51200: 0 + 22050 has passed.
+        TempoChange{"fasterPastDue25to120", 25, 100, 120, {0, 51200, 73250, 95300}},
+        // Between the click at 10584 and its message at 20312, seen at 12800: 10584 + 105840.
+        TempoChange{"slowerBetweenClickAndMessage250to25", 250, 25, 25, {0, 10584, 116424, 222264}},
+        // Unchanged tempo set again: the grid does not move.
+        TempoChange{"sameTempo", 250, 30, 250, {0, 10584, 21168, 31752, 42336}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ClickScheduler, StopBetweenClickAndMessageStillPostsTheMessage) {
+    Start(120, 4);
+    for (int b = 0; b < 43 + 5; ++b) // beat 1 counted, beat 2 clicked at 22050, its message due at 31778
+        Callback();
+    ASSERT_EQ(window_.Beats, (std::vector<int>{1}));
+    Set(MetronomeRunning, false);
+    for (int b = 0; b < 30; ++b)
+        EXPECT_TRUE(IsSilent(Callback())) << b;
+    EXPECT_EQ(window_.Beats, (std::vector<int>{1, 2})) << "the beat that sounded is counted";
+    Set(MetronomeRunning, true);
+    const auto onsets = Onsets(20);
+    ASSERT_EQ(onsets.size(), 1u);
+    EXPECT_EQ(onsets.front().frame, 0u);
+    EXPECT_EQ(window_.Beats, (std::vector<int>{1, 2, 3})) << "the next start plays the next beat";
 }
 
 TEST(FramesPerBeat, RoundsHalfToEvenAndRejectsOverflow) {

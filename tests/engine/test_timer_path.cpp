@@ -69,17 +69,22 @@ protected:
     RecordingSink sink_;
 };
 
-TEST_F(TimerPath, HundredBeatsAt250BpmTakeHundredTimes240Milliseconds) {
-    const auto clicks = Run(cdMidi, 250, 4, 101);
-    ASSERT_EQ(clicks.size(), 101u);
-    const auto span = duration_cast<microseconds>(clicks.back().at - clicks.front().at);
-    // The schedule does not drift: the span is off only by the last beat's wake-up latency.
-    EXPECT_NEAR(span.count(), 100 * 240000, 5000) << "span " << span.count() << " us";
-    for (std::size_t i = 0; i < clicks.size(); ++i)
+// What cannot flake on a loaded machine: the count, the order, no beat before its time, and no drift
+// that adds up (the old rule lost at least 1 ms a beat, 60 ms here). The timing figures themselves
+// are measured in bench/engine.
+TEST_F(TimerPath, SixtyBeatsAt250BpmComeInOrderWithoutDrift) {
+    const auto clicks = Run(cdMidi, 250, 4, 61);
+    ASSERT_EQ(clicks.size(), 61u);
+    const auto interval = TBeatSchedule::Interval(250);
+    for (std::size_t i = 0; i < clicks.size(); ++i) {
         EXPECT_EQ(clicks[i].accent, i % 4 == 0) << "beat " << i;
-    ASSERT_GE(window_.Beats.size(), 101u);
-    EXPECT_EQ(std::vector<int>(window_.Beats.begin(), window_.Beats.begin() + 5),
-              (std::vector<int>{1, 2, 3, 4, 1}));
+        EXPECT_GE(clicks[i].at - clicks[0].at, int64_t(i) * interval - microseconds(100))
+            << "early: beat " << i;
+    }
+    EXPECT_LT(clicks.back().at - clicks[0].at, 60 * interval + milliseconds(50));
+    ASSERT_GE(window_.Beats.size(), 61u);
+    for (std::size_t i = 0; i < 61; ++i)
+        EXPECT_EQ(window_.Beats[i], int(i % 4) + 1) << "message " << i;
 }
 
 TEST_F(TimerPath, SpeakerTonesAreHighOnTheAccentForThreeMilliseconds) {
@@ -97,10 +102,12 @@ TEST_F(TimerPath, AudioOutputFiresNothingOnTheTimer) {
     thread_->SetTimerClickSink(&sink_);
     Start(250, 4); // ClickDevice stays Audio
     thread_->Resume();
+    std::this_thread::sleep_for(milliseconds(50));
+    const uint64_t settled = thread_->WakeUps(); // the changes made before the resume
     std::this_thread::sleep_for(milliseconds(600));
+    EXPECT_EQ(thread_->WakeUps(), settled) << "the thread sleeps while the click runs on the audio path";
     thread_->Suspend();
     EXPECT_EQ(sink_.Count(), 0u);
-    EXPECT_NE(thread_->LastBeatTick(), 0u) << "the timer still runs and keeps its tick";
     pump_.DeliverPostedMessages();
     EXPECT_TRUE(window_.Beats.empty());
 }

@@ -3,16 +3,23 @@
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/Buttons.h"
+#include "platform/widgets/KeyPreview.h"
 
 #include <QTest>
 #include <QTimer>
 
 namespace {
 
-// A widget whose mouse press fails, as a handler with a fault would.
+// A widget whose own event handling fails, as an override with a fault would. (A mouse or key event
+// would do as well, but Qt's frames it crosses do not unwind and leak that event's data.)
 class TFailingWidget : public QWidget {
 protected:
-    void mousePressEvent(QMouseEvent*) override { throw platform::EListError(7); }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User)
+            throw platform::EListError(7);
+        return QWidget::event(event);
+    }
 };
 
 // An object whose every event fails.
@@ -73,11 +80,34 @@ private slots:
         widget.resize(50, 50);
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
-        QTest::mouseClick(widget.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
-        QTest::mouseClick(widget.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+        QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
+        QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
+        QTRY_COMPARE(dialogs.Texts().size(), std::size_t{2});
         QCOMPARE(dialogs.Texts(),
                  (std::vector<std::string>{"List index (7) out of bounds", "List index (7) out of bounds"}));
         QVERIFY(widget.isVisible());
+    }
+
+    void aControlsFailingEventIsShownAndTheControlKeepsWorking() {
+        platform::TScriptedDialogs dialogs;
+        platform::TDialogsGuard guard(dialogs);
+        QWidget window;
+        auto* button = new platform::TButton(&window);
+        button->SetBounds(10, 10, 75, 24);
+        button->OnClick = [](QObject*) { throw platform::EListError(99); };
+        platform::TKeyPreview preview(
+            &window, [](QObject*, int&, platform::TShiftState) { throw platform::Exception("key handler"); });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!button->isDown());
+        // The failing key handler still takes the key from the focused button.
+        button->setFocus();
+        QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+        QCOMPARE(dialogs.Texts(), (std::vector<std::string>{"List index (99) out of bounds",
+                                                            "List index (99) out of bounds", "key handler"}));
     }
 
     void anErrorWhileTheBoxIsUpGoesToStandardError() {
