@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "AppPaths.h"
@@ -34,7 +35,7 @@ struct TFieldDefinition {
 constexpr TFieldDefinition SongFields[] = {{"Nr", 2}, {"BPM", 3}, {"FileName", 254}, {"Takt", 3}};
 enum : uint32_t { NrField = 1, BpmField = 2, FileNameField = 3, TaktField = 4 };
 
-std::optional<int> WholeNumber(const std::string& text) {
+std::optional<int> WholeNumber(std::string_view text) {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty())
@@ -200,7 +201,7 @@ void TSongPage::WriteBackRow(int previousRow, int newRow) {
     const platform::TStringGrid& grid = parts_.Grid;
     if (newRow == previousRow || previousRow < 1 || previousRow >= grid.RowCount())
         return;
-    std::string nr = TrimControls(grid.Cell(0, previousRow));
+    std::string nr(TrimControls(grid.Cell(0, previousRow)));
     if (nr.size() == 1)
         nr = "0" + nr;
     const int64_t record = dbase.DBfindRecord(nr, NrField);
@@ -208,12 +209,13 @@ void TSongPage::WriteBackRow(int previousRow, int newRow) {
         return;
     // The table keeps three characters of each; writing marks it changed even for equal values.
     const auto r = static_cast<uint32_t>(record);
-    dbase.DBwriteData(TrimControls(grid.Cell(1, previousRow)).substr(0, 3), BpmField, r);
-    dbase.DBwriteData(TrimControls(grid.Cell(4, previousRow)).substr(0, 3), TaktField, r);
+    dbase.DBwriteData(std::string(TrimControls(grid.Cell(1, previousRow)).substr(0, 3)), BpmField, r);
+    dbase.DBwriteData(std::string(TrimControls(grid.Cell(4, previousRow)).substr(0, 3)), TaktField, r);
 }
 
 void TSongPage::OfferFilesOfRow(int row) {
-    const std::optional<int> number = WholeNumber(TrimControls(parts_.Grid.Cell(0, row)));
+    const std::string cell = parts_.Grid.Cell(0, row);
+    const std::optional<int> number = WholeNumber(TrimControls(cell));
     if (number)
         songtable::FindFilesByNumber(MP3List, RowFiles, *number);
     else
