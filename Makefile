@@ -2,6 +2,9 @@
 SANITIZE ?=
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+# Length of the soak benchmark in `make bench` (3600 for the full hour).
+SOAK_SECONDS ?= 60
+PREFIX ?= /usr/local
 
 ifeq ($(SANITIZE),)
 BUILD_DIR ?= build
@@ -11,7 +14,7 @@ BUILD_DIR ?= build-$(SANITIZE)
 CMAKE_EXTRA := -DTAKTOLINO_SANITIZE=$(SANITIZE) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAKTOLINO_BUILD_BENCH=OFF
 endif
 
-.PHONY: all deps configure build run test bench fuzz format clean
+.PHONY: all deps configure build run test bench install fuzz format clean
 
 all: build
 
@@ -31,7 +34,10 @@ test: build
 	@bash tools/run-tests.sh $(BUILD_DIR)
 
 bench: build
-	@bash tools/run-bench.sh $(BUILD_DIR)
+	@TAKTOLINO_SOAK_SECONDS=$(SOAK_SECONDS) bash tools/run-bench.sh $(BUILD_DIR)
+
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 fuzz: deps
 	@bash tools/run-fuzz.sh

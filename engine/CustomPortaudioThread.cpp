@@ -43,6 +43,15 @@ PaDeviceIndex DefaultDevice(const std::string& hostApi, bool output) {
     return paNoDevice;
 }
 
+// JACK plays at the server's own period whatever is asked. Through ALSA, which is also how a desktop's
+// sound server is reached, the low default latency glitches and drifts; the high one plays steadily.
+double SuggestedOutputLatency(const PaDeviceInfo& device) {
+    const PaHostApiInfo* host = Pa_GetHostApiInfo(device.hostApi);
+    if (host && host->type == paALSA)
+        return device.defaultHighOutputLatency;
+    return device.defaultLowOutputLatency;
+}
+
 } // namespace
 
 void PostStatusReport(const std::string& commandName, PaError errorCode, const std::string& text) {
@@ -84,9 +93,13 @@ void TCustomPortAudioThread::Execute() {
 void TCustomPortAudioThread::InitAndOpenStream() {
     using namespace std::chrono_literals;
     Manager.PostToThread(PortAudioThreadName, "InitPortaudio", "");
+    // The commands run in posting order anyway; the pause only gives the worker time to clear the
+    // terminated flag. It is bounded: a worker that never runs must not freeze the GUI.
+    constexpr int MaxPauses = 10;
+    int pauses = 0;
     do {
         std::this_thread::sleep_for(100ms);
-    } while (PortaudioTerminated.load(std::memory_order_relaxed));
+    } while (PortaudioTerminated.load(std::memory_order_relaxed) && ++pauses < MaxPauses && !Finished());
     const auto address = reinterpret_cast<intptr_t>(StreamCallback);
     Manager.PostToThread(PortAudioThreadName, "OpenStreamPortaudio", std::to_string(address));
 }
@@ -127,7 +140,7 @@ void TCustomPortAudioThread::SetupStreamParameters(PaSampleFormat inputFormat, P
     const PaDeviceInfo* outputInfo =
         Config->OutputDevice >= 0 ? Pa_GetDeviceInfo(OutputParameters.device) : nullptr;
     if (outputInfo)
-        OutputParameters.suggestedLatency = outputInfo->defaultLowOutputLatency;
+        OutputParameters.suggestedLatency = SuggestedOutputLatency(*outputInfo);
     else
         platform::Dialogs().ShowMessage("Exception in Pa_GetDeviceInfo()");
 
@@ -148,17 +161,35 @@ void TCustomPortAudioThread::OpenStream(const std::string& callbackAddress) {
         throw platform::Exception("'" + callbackAddress + "' is not a valid integer value");
     auto* callback = reinterpret_cast<PaStreamCallback*>(address);
 
-    PaError result = Pa_OpenStream(&Config->Stream, Config->InputDevice < 0 ? nullptr : &InputParameters,
-                                   &OutputParameters, Config->SampleRate, Config->FramesPerBuffer, paClipOff,
-                                   callback, Config.get());
+    // Output only: the metronome plays and never records. The input parameters are still kept for the
+    // format reports, but opening an input side would open the microphone, connect capture ports on
+    // JACK, and lose the click on a device whose input cannot run at this rate.
+    PaStream* stream = nullptr;
+    PaError result = Pa_OpenStream(&stream, nullptr, &OutputParameters, Config->SampleRate,
+                                   Config->FramesPerBuffer, paClipOff, callback, Config.get());
     if (result == paNoError) {
-        if (const PaStreamInfo* info = Pa_GetStreamInfo(Config->Stream))
+        // A stream already held would run on with no handle left to stop it.
+        CloseHeldStream();
+        Config->Stream = stream;
+        if (const PaStreamInfo* info = Pa_GetStreamInfo(stream))
             outputLatencyFrames_.store(static_cast<uint32_t>(std::lround(info->outputLatency * 44100.0)),
                                        std::memory_order_relaxed);
-    } else {
-        Config->Stream = nullptr;
     }
     PostStatusReport("OpenStreamPortaudio", result, Pa_GetErrorText(result));
+}
+
+void TCustomPortAudioThread::CloseHeldStream() {
+    if (!Config->Stream)
+        return;
+    if (Pa_IsStreamStopped(Config->Stream) == 0)
+        Pa_StopStream(Config->Stream);
+    Pa_CloseStream(Config->Stream);
+    ForgetStream();
+}
+
+void TCustomPortAudioThread::ForgetStream() {
+    Config->Stream = nullptr;
+    outputLatencyFrames_.store(NoLatency, std::memory_order_relaxed);
 }
 
 void TCustomPortAudioThread::ReportFormatSupport() {
@@ -187,10 +218,9 @@ bool TCustomPortAudioThread::HandleThreadMessage(const TThreadMessageObject& mes
         PostStatusReport(name, result, Pa_GetErrorText(result));
     } else if (name == "TerminatePortaudio") {
         PaError result = Pa_Terminate();
-        if (result == paNoError && initialisedCount_ > 0) {
-            --initialisedCount_;
-            Config->Stream = nullptr; // Pa_Terminate closed it
-        }
+        // PortAudio closes its streams only at the Terminate that balances the first Initialize.
+        if (result == paNoError && initialisedCount_ > 0 && --initialisedCount_ == 0)
+            ForgetStream();
         PortaudioTerminated.store(true, std::memory_order_relaxed);
         PostStatusReport(name, result, Pa_GetErrorText(result));
     } else if (name == "IsFormatSupported") {
@@ -199,10 +229,8 @@ bool TCustomPortAudioThread::HandleThreadMessage(const TThreadMessageObject& mes
         OpenStream(message.MessageData);
     } else if (name == "CloseStreamPortaudio") {
         PaError result = Pa_CloseStream(Config->Stream);
-        if (result == paNoError) {
-            Config->Stream = nullptr;
-            outputLatencyFrames_.store(NoLatency, std::memory_order_relaxed);
-        }
+        if (result == paNoError)
+            ForgetStream();
         PostStatusReport(name, result, Pa_GetErrorText(result));
     } else if (name == "StartPortaudio") {
         PaError result = Pa_StartStream(Config->Stream);
@@ -217,12 +245,7 @@ bool TCustomPortAudioThread::HandleThreadMessage(const TThreadMessageObject& mes
 }
 
 void TCustomPortAudioThread::ReleaseStream() {
-    if (Config->Stream) {
-        if (Pa_IsStreamStopped(Config->Stream) == 0)
-            Pa_StopStream(Config->Stream);
-        Pa_CloseStream(Config->Stream);
-        Config->Stream = nullptr;
-    }
+    CloseHeldStream();
     for (; initialisedCount_ > 0; --initialisedCount_)
         Pa_Terminate();
 }

@@ -43,8 +43,9 @@ public:
     // Threads: worker. True when the name is a known command (exact letter case).
     virtual bool HandleThreadMessage(const TThreadMessageObject& message);
 
-    // Threads: GUI. Posts "InitPortaudio", waits at least 100 ms (longer while the library is
-    // terminated), then posts "OpenStreamPortaudio".
+    // Threads: GUI. Posts "InitPortaudio", waits 100 ms (in steps of 100 ms while the library is still
+    // terminated, at most a second, and no longer once the worker has ended), then posts
+    // "OpenStreamPortaudio".
     void InitAndOpenStream();
     // Threads: GUI. Posts "StartPortaudio".
     void StartStream();
@@ -67,7 +68,12 @@ protected:
     void ReleaseStream();
 
 private:
+    // Threads: worker. The stream is opened output-only; a stream already held is stopped and closed
+    // once the new one has opened, and kept when the new one fails.
     void OpenStream(const std::string& callbackAddress);
+    // Threads: worker, or the destroying thread once the worker has ended.
+    void CloseHeldStream();
+    void ForgetStream();
     void ReportFormatSupport();
 
     int initialisedCount_ = 0; // Pa_Initialize calls not yet balanced by Pa_Terminate

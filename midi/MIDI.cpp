@@ -22,10 +22,12 @@ uint32_t TMidiDevices::UsableCount(uint32_t count) {
     return count > static_cast<uint32_t>(std::numeric_limits<int>::max()) ? 0 : count;
 }
 
+bool TMidiDevices::Listed(int portIndex) const {
+    return portIndex >= 0 && portIndex < Devices.Count();
+}
+
 platform::TMidiHandle TMidiDevices::GetHandle(int portIndex) const {
-    if (portIndex < 0 || portIndex >= Devices.Count())
-        return platform::NoMidiHandle;
-    return Devices.Objects(portIndex);
+    return Listed(portIndex) ? Devices.Objects(portIndex) : platform::NoMidiHandle;
 }
 
 void TMidiDevices::ReportResult(platform::TMidiResult code) {
@@ -54,22 +56,29 @@ void TMidiOutput::Open(int portIndex) {
     platform::TMidiHandle handle = platform::NoMidiHandle;
     const platform::TMidiResult result = System.OutOpen(handle, static_cast<uint32_t>(portIndex));
     ReportResult(result);
-    if (result == platform::MidiNoError)
-        Devices.SetObjects(portIndex, handle);
+    if (result != platform::MidiNoError)
+        return;
+    if (!Listed(portIndex)) {
+        // A port outside the list has no entry to keep its handle: it would stay open unseen.
+        ReportResult(System.OutClose(handle));
+        return;
+    }
+    Devices.SetObjects(portIndex, handle);
 }
 
 void TMidiOutput::Close(int portIndex) {
-    const platform::TMidiHandle handle = GetHandle(portIndex);
-    if (handle == platform::NoMidiHandle)
+    if (GetHandle(portIndex) == platform::NoMidiHandle)
         return;
-    ReportResult(System.OutClose(handle));
-    Devices.SetObjects(portIndex, platform::NoMidiHandle);
+    // The metronome thread and the MIDI input thread may have just taken the handle to send.
+    const platform::TMidiHandle handle = Devices.Retire(portIndex);
+    if (handle != platform::NoMidiHandle)
+        ReportResult(System.OutClose(handle));
 }
 
 void TMidiOutput::Send(int portIndex, uint8_t status, uint8_t data1, uint8_t data2) {
-    const platform::TMidiHandle handle = Devices.Objects(portIndex);
-    if (handle != platform::NoMidiHandle)
+    Devices.WithHandle(portIndex, [&](platform::TMidiHandle handle) {
         ReportResult(System.OutShortMsg(handle, status + data1 * 256u + data2 * 65536u));
+    });
 }
 
 void TMidiOutput::SendAllSoundOff(int portIndex, uint8_t channel) {
@@ -102,7 +111,7 @@ TMidiInput::~TMidiInput() = default;
 void TMidiInput::Open(int portIndex) {
     if (GetHandle(portIndex) != platform::NoMidiHandle)
         return;
-    const bool listed = portIndex >= 0 && portIndex < Devices.Count();
+    const bool listed = Listed(portIndex);
     const uint32_t port =
         listed ? systemPorts_[static_cast<std::size_t>(portIndex)] : static_cast<uint32_t>(portIndex);
     platform::TMidiHandle handle = platform::NoMidiHandle;
@@ -130,10 +139,12 @@ void TMidiInput::Close(int portIndex) {
         return;
     platform::TMidiHeader& header = SysExData[static_cast<std::size_t>(portIndex)]->SysExHeader;
     ReportResult(System.InStop(handle));
+    // No callback runs after the stop; the handle is cleared before the buffers come back, so none
+    // is queued again.
+    Devices.Retire(portIndex);
     ReportResult(System.InReset(handle));
     ReportResult(System.InUnprepareHeader(handle, header));
     ReportResult(System.InClose(handle));
-    Devices.SetObjects(portIndex, platform::NoMidiHandle);
 }
 
 void TMidiInput::HandleSysExData(int portIndex) {
@@ -153,9 +164,10 @@ void TMidiInput::HandleSysExData(int portIndex) {
         data.SysExStream.clear();
     }
     header.BytesRecorded = 0;
-    const platform::TMidiHandle handle = GetHandle(portIndex);
-    ReportResult(System.InPrepareHeader(handle, header));
-    ReportResult(System.InAddBuffer(handle, header));
+    Devices.WithHandle(portIndex, [&](platform::TMidiHandle handle) {
+        ReportResult(System.InPrepareHeader(handle, header));
+        ReportResult(System.InAddBuffer(handle, header));
+    });
 }
 
 void MidiInCallback(platform::TMidiHandle, uint32_t message, uintptr_t instance, uintptr_t param1,

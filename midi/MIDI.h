@@ -43,6 +43,7 @@ public:
     std::atomic<uint32_t> MidiResult{0};
 
 protected:
+    bool Listed(int portIndex) const;
     // The number of ports the services report; a count that does not fit an int is none.
     static uint32_t UsableCount(uint32_t count);
 
@@ -54,7 +55,9 @@ class TMidiOutput : public TMidiDevices {
 public:
     explicit TMidiOutput(platform::TMidiSystem& system = platform::MidiSystem());
 
+    // A port outside the list that the system opens all the same is closed again.
     void Open(int portIndex) override;
+    // Clears the handle first and closes the port once no send is using it any more.
     void Close(int portIndex) override;
     // One short message to an open port; a closed port is skipped. The index must lie inside the list
     // (platform::EListError otherwise). Threads: any.
@@ -76,6 +79,9 @@ struct TSysExData {
     platform::TMidiHeader SysExHeader;
     std::array<uint8_t, SysExBufferSize> SysExBuffer{};
 };
+
+// What arrives at an input port is delivered on the system's MIDI thread: an ordinary thread, never
+// a driver's real-time one, so the handlers may take locks (a send does).
 
 // A short message arrived at an input port. Threads: the system's MIDI thread.
 using TMidiDataEvent = std::function<void(int portIndex, uint8_t status, uint8_t data1, uint8_t data2)>;

@@ -17,7 +17,9 @@ using TMsgDlgButtons = unsigned;
 enum class TModalResult { mrNone, mrOK, mrCancel, mrYes, mrNo };
 
 // Message boxes and file and folder dialogs. The program shows Qt dialogs; tests script the answers.
-// Any thread may call; an implementation that needs the GUI thread hands the box over and waits.
+// Any thread may call, and no caller ever waits on the GUI thread: an implementation that needs the
+// GUI thread posts a box asked for elsewhere and returns mrNone, and answers a file or folder dialog
+// asked for elsewhere with nothing.
 class TDialogs {
 public:
     virtual ~TDialogs() = default;

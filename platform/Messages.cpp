@@ -1,5 +1,7 @@
 #include "Messages.h"
 
+#include "Exceptions.h"
+
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -79,8 +81,14 @@ PostedQueue& Queue() {
 
 std::atomic<uint64_t> droppedCount{0};
 
-// The wake-up descriptor pair; -1 until a pump exists, then posting also signals it.
+// The wake-up descriptors; -1 until the first pump creates them. They stay open for the rest of the
+// process: a poster may have loaded the number just before a pump goes away, and a closed number
+// would soon name a file the GUI opened, which would then receive the poster's 8 bytes.
+std::atomic<int> wakeReadFd{-1};
 std::atomic<int> wakeWriteFd{-1};
+
+// The one pump that lives; a second one would take messages meant for the first one's targets.
+std::atomic<TMessagePump*> livePump{nullptr};
 
 void Drop(const Posted& item) {
     droppedCount.fetch_add(1, std::memory_order_relaxed);
@@ -112,47 +120,57 @@ uint64_t DroppedMessageCount() {
     return droppedCount.load(std::memory_order_relaxed);
 }
 
-struct TMessagePump::Impl {
-    int readFd = -1;
-    int writeFd = -1;
-};
-
 namespace {
-TMessagePump* instance = nullptr;
+
+// Creates the wake-up descriptors once. Threads: the GUI thread (pumps are made there only).
+void CreateWakeupDescriptors() {
+    if (wakeReadFd.load(std::memory_order_acquire) >= 0)
+        return;
+#if defined(__linux__)
+    int readFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    int writeFd = readFd;
+#else
+    int fds[2] = {-1, -1};
+    if (::pipe(fds) == 0) {
+        for (int fd : fds) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    int readFd = fds[0];
+    int writeFd = fds[1];
+#endif
+    if (readFd < 0)
+        throw Exception("The message queue's wake-up descriptor could not be created");
+    wakeReadFd.store(readFd, std::memory_order_release);
+    wakeWriteFd.store(writeFd, std::memory_order_release);
 }
 
-TMessagePump::TMessagePump() : impl_(std::make_unique<Impl>()) {
-#if defined(__linux__)
-    impl_->readFd = impl_->writeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-#else
-    int fds[2];
-    if (::pipe(fds) == 0) {
-        for (int fd : fds)
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-        impl_->readFd = fds[0];
-        impl_->writeFd = fds[1];
+} // namespace
+
+TMessagePump::TMessagePump() {
+    TMessagePump* none = nullptr;
+    if (!livePump.compare_exchange_strong(none, this))
+        throw Exception("A message pump already exists; a process has one");
+    try {
+        CreateWakeupDescriptors();
+    } catch (...) {
+        livePump.store(nullptr);
+        throw;
     }
-#endif
-    wakeWriteFd.store(impl_->writeFd, std::memory_order_release);
-    instance = this;
 }
 
 TMessagePump::~TMessagePump() {
-    wakeWriteFd.store(-1, std::memory_order_release);
     targets_.clear();
     DeliverPostedMessages(); // frees what is still queued through the disposers
-    if (impl_->readFd >= 0)
-        ::close(impl_->readFd);
-    if (impl_->writeFd >= 0 && impl_->writeFd != impl_->readFd)
-        ::close(impl_->writeFd);
-    if (instance == this)
-        instance = nullptr;
+    livePump.store(nullptr);
 }
 
 TMessagePump& TMessagePump::Instance() {
-    if (!instance)
-        static TMessagePump fallback; // sets instance
-    return *instance;
+    TMessagePump* pump = livePump.load();
+    if (!pump)
+        throw Exception("No message pump exists");
+    return *pump;
 }
 
 void TMessagePump::Register(TMessageTarget* target) {
@@ -164,9 +182,9 @@ void TMessagePump::Unregister(TMessageTarget* target) {
 }
 
 std::size_t TMessagePump::DeliverPostedMessages() {
-    if (impl_->readFd >= 0) {
+    if (const int fd = WakeupDescriptor(); fd >= 0) {
         uint64_t buffer[64];
-        while (::read(impl_->readFd, buffer, sizeof buffer) > 0) {
+        while (::read(fd, buffer, sizeof buffer) > 0) {
         }
     }
     std::size_t delivered = 0;
@@ -183,7 +201,7 @@ std::size_t TMessagePump::DeliverPostedMessages() {
 }
 
 int TMessagePump::WakeupDescriptor() const {
-    return impl_->readFd;
+    return wakeReadFd.load(std::memory_order_acquire);
 }
 
 } // namespace platform

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <unordered_set>
 
 namespace platform {
@@ -38,8 +37,11 @@ bool PostMessage(TMessageTarget* target, uint32_t msg, intptr_t wParam, intptr_t
 // Messages dropped because the queue was full, since the start of the process.
 uint64_t DroppedMessageCount();
 
-// The GUI side of the posted-message queue. One per process, created on the GUI thread; it delivers
-// through a socket notifier when a Qt event loop runs, and DeliverPostedMessages() drains by hand.
+// The GUI side of the posted-message queue, created on the GUI thread; it delivers through a socket
+// notifier when a Qt event loop runs, and DeliverPostedMessages() drains by hand. At most one pump
+// lives at a time: constructing a second raises platform::Exception. The wake-up descriptor is made by
+// the first pump and kept open for the rest of the process, so a poster never writes into a number
+// that has been closed and reused.
 class TMessagePump {
 public:
     static constexpr std::size_t Capacity = 1024;
@@ -49,6 +51,7 @@ public:
     TMessagePump(const TMessagePump&) = delete;
     TMessagePump& operator=(const TMessagePump&) = delete;
 
+    // The living pump; raises platform::Exception when there is none.
     static TMessagePump& Instance();
 
     void Register(TMessageTarget* target);
@@ -61,8 +64,6 @@ public:
     int WakeupDescriptor() const;
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
     std::unordered_set<TMessageTarget*> targets_;
 };
 

@@ -7,7 +7,12 @@ start_jack_server() {
     return 0
   fi
   local name="taktolino-$$-$RANDOM"
-  jackd --no-realtime -n "$name" -d dummy -r 44100 -p 512 >"${TMPDIR:-/tmp}/$name.log" 2>&1 &
+  # The tests run without real-time scheduling; TAKTOLINO_JACK_REALTIME=1 (the soak benchmark on a
+  # busy machine) gives the server's process threads real-time priority, as on a musician's desktop.
+  local realtime=--no-realtime
+  [ "${TAKTOLINO_JACK_REALTIME:-0}" = 1 ] && realtime="--realtime -P 70"
+  # shellcheck disable=SC2086
+  jackd $realtime -n "$name" -d dummy -r 44100 -p 512 >"${TMPDIR:-/tmp}/$name.log" 2>&1 &
   JACK_PID=$!
   trap 'stop_jack_server' EXIT INT TERM
   export JACK_DEFAULT_SERVER="$name"

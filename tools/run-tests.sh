@@ -1,11 +1,30 @@
 #!/usr/bin/env bash
-# Runs every test through CTest with a JACK dummy server up for the 'jack' tests.
+# Runs every test through CTest with a JACK dummy server up for the 'jack' tests and a private
+# PulseAudio daemon (null sink, ALSA's default device routed to it) for the 'pulse' tests.
 set -uo pipefail
 build_dir=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tools/jack-server.sh
 source "$here/jack-server.sh"
+# shellcheck source=tools/pulse-server.sh
+source "$here/pulse-server.sh"
 start_jack_server
+start_pulse_server
 export QT_QPA_PLATFORM=offscreen
 export TAKTOLINO_AUDIO_HOST=JACK
+
+# Sanitizer builds: reports that lie wholly inside third-party libraries are silenced by library name
+# (tools/sanitizers/); everything that involves our code still fails the run.
+sanitize=$(sed -n 's/^TAKTOLINO_SANITIZE:STRING=//p' "$build_dir/CMakeCache.txt" 2>/dev/null)
+case "$sanitize" in
+address)
+  keep=$(grep -v '^#' "$here/sanitizers/lsan-keep-loaded.txt" | while read -r lib; do
+    path=$(/sbin/ldconfig -p | awk -v l="$lib" '$1 == l { print $NF; exit }')
+    [ -n "$path" ] && printf '%s ' "$path"
+  done)
+  export LD_PRELOAD="${keep% }"
+  ;;
+thread) export TSAN_OPTIONS="suppressions=$here/sanitizers/tsan.supp" ;;
+esac
+
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300

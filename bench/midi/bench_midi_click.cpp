@@ -16,6 +16,7 @@
 
 #include <rtmidi/RtMidi.h>
 
+#include "MidiBenchSupport.h"
 #include "app/MidiClickWiring.h"
 #include "engine/MetronomeState.h"
 #include "engine/TaktolinoPortaudioThread.h"
@@ -104,16 +105,8 @@ private:
     std::size_t wrong_ = 0;
 };
 
-double Ms(Clock::duration d) {
-    return duration<double, std::milli>(d).count();
-}
-
-// Nearest-rank percentile of the values.
-double Percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const std::size_t rank = static_cast<std::size_t>(std::ceil(p / 100.0 * values.size()));
-    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
-}
+using midibench::Ms;
+using midibench::Percentile;
 
 // Tempo and lateness of a run of beats against the grid that starts at the first of them.
 void Report(const char* what, const std::vector<Clock::time_point>& times, uint16_t bpm) {
@@ -200,10 +193,7 @@ int main() {
     platform::SetMidiSystem(&system);
 
     midi::TMidiOutput& output = midi::MidiOutput();
-    int index = -1;
-    for (int i = 0; i < output.Devices.Count(); ++i)
-        if (output.Devices.Strings(i).find(":bench receiver") != std::string::npos)
-            index = i;
+    const int index = midibench::IndexOfPort(output.Devices, "bench receiver");
     if (index < 0) {
         std::printf("bench_midi_click: the receiving port is not listed\n");
         return 1;

@@ -22,7 +22,9 @@ TMidiResult TMidiInPort::AddBuffer(TMidiHeader& header) {
     if (header.Flags & MidiHeaderInQueue)
         return MidiErrStillPlaying;
     header.Flags = (header.Flags & ~MidiHeaderDone) | MidiHeaderInQueue;
-    queue_.push_back(&header);
+    header.Next = nullptr;
+    (last_ ? last_->Next : first_) = &header;
+    last_ = &header;
     return MidiNoError;
 }
 
@@ -59,15 +61,18 @@ TMidiResult TMidiInPort::Reset() {
 
 TMidiResult TMidiInPort::CanClose() {
     std::lock_guard lock(queueMutex_);
-    return queue_.empty() ? MidiNoError : MidiErrStillPlaying;
+    return first_ ? MidiErrStillPlaying : MidiNoError;
 }
 
 TMidiHeader* TMidiInPort::NextBuffer() {
     std::lock_guard lock(queueMutex_);
-    if (queue_.empty())
+    TMidiHeader* header = first_;
+    if (!header)
         return nullptr;
-    TMidiHeader* header = queue_.front();
-    queue_.pop_front();
+    first_ = header->Next;
+    if (!first_)
+        last_ = nullptr;
+    header->Next = nullptr;
     header->Flags &= ~MidiHeaderInQueue;
     return header;
 }
@@ -76,6 +81,13 @@ uintptr_t TMidiInPort::MillisecondsSinceStart() const {
     return static_cast<uintptr_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startTime_)
             .count());
+}
+
+void TMidiInPort::Deliver(const uint8_t* bytes, std::size_t size) {
+    if (size > 0 && bytes[0] == 0xF0)
+        DeliverSysEx(bytes, size);
+    else
+        DeliverShort(bytes, size);
 }
 
 void TMidiInPort::DeliverShort(const uint8_t* bytes, std::size_t size) {

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 
 #include "MidiSystem.h"
@@ -14,7 +13,9 @@ namespace platform {
 // and the hand-over of arriving bytes to the callback. A backend feeds it what its driver received.
 //
 // Delivery and Stop/Reset/Close exclude each other, so once Stop returns no callback is running. The
-// callback may add buffers back (that takes only the queue's own lock).
+// callback may add buffers back (that takes only the queue's own lock). The queue links the caller's
+// headers through their Next field and allocates nothing. Delivery takes locks: it runs on an
+// ordinary thread, never on a driver's real-time one.
 class TMidiInPort {
 public:
     TMidiInPort(TMidiInProc callback, uintptr_t instance);
@@ -36,12 +37,14 @@ public:
     // A port still holding buffers cannot be closed.
     TMidiResult CanClose();
 
-    // A short message of one to three bytes; ignored while stopped. Threads: the driver's.
+    // A whole message: system-exclusive when it starts with F0, else short. Threads: the delivering one.
+    void Deliver(const uint8_t* bytes, std::size_t size);
+    // A short message of one to three bytes; ignored while stopped. Threads: the delivering one.
     void DeliverShort(const uint8_t* bytes, std::size_t size);
     // A whole system-exclusive message, split over the queued buffers; the last chunk is marked done.
-    // Bytes for which no buffer is queued are lost. Threads: the driver's.
+    // Bytes for which no buffer is queued are lost. Threads: the delivering one.
     void DeliverSysEx(const uint8_t* bytes, std::size_t size);
-    // MIM_ERROR or MIM_LONGERROR with its parameter. Threads: the driver's.
+    // MIM_ERROR or MIM_LONGERROR with its parameter. Threads: the delivering one.
     void DeliverError(uint32_t message, uintptr_t param);
 
 private:
@@ -54,7 +57,8 @@ private:
     bool started_ = false; // under deliveryMutex_
     std::chrono::steady_clock::time_point startTime_{};
     std::mutex queueMutex_;
-    std::deque<TMidiHeader*> queue_; // under queueMutex_
+    TMidiHeader* first_ = nullptr; // the queue, under queueMutex_
+    TMidiHeader* last_ = nullptr;
 };
 
 } // namespace platform

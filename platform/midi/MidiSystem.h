@@ -66,7 +66,8 @@ enum : uint32_t {
     MIM_LONGERROR = 966, // param1 = the TMidiHeader* of the invalid system-exclusive message
 };
 
-// Called on the services' own thread for what arrives at an open input port.
+// Called on the services' own thread for what arrives at an open input port: an ordinary thread,
+// never a driver's real-time one.
 using TMidiInProc = void (*)(TMidiHandle handle, uint32_t message, uintptr_t instance, uintptr_t param1,
                              uintptr_t param2);
 
@@ -77,8 +78,9 @@ public:
     virtual uint32_t OutGetNumDevs() = 0;
     virtual TMidiResult OutGetDevCaps(uint32_t port, TMidiCaps& caps) = 0;
     virtual TMidiResult OutOpen(TMidiHandle& handle, uint32_t port) = 0;
+    // Ends the handle: no other call may be using it, or use it afterwards.
     virtual TMidiResult OutClose(TMidiHandle handle) = 0;
-    // Any thread; calls on the same handle from several threads are serialised.
+    // Any ordinary thread; calls on the same handle from several threads are serialised by a lock.
     virtual TMidiResult OutShortMsg(TMidiHandle handle, uint32_t message) = 0;
 
     virtual uint32_t InGetNumDevs() = 0;
@@ -92,6 +94,7 @@ public:
     virtual TMidiResult InStop(TMidiHandle handle) = 0;
     // Stops the port and hands every queued buffer back through the callback, marked done.
     virtual TMidiResult InReset(TMidiHandle handle) = 0;
+    // Ends the handle once no buffer is queued; no callback runs after it returns.
     virtual TMidiResult InClose(TMidiHandle handle) = 0;
 
     // Copies the text of a result code into `text` (NUL-terminated, cut to `size`); MidiErrInvalidParam

@@ -8,6 +8,7 @@
 #include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
 
+#include "JackMidiIn.h"
 #include "MidiInPort.h"
 #include "platform/AudioLibraries.h"
 
@@ -130,24 +131,22 @@ struct TOutPort {
     }
 };
 
+// An open input port. On the ALSA sequencer RtMidi reads on a thread of its own and calls Received
+// there. On JACK, RtMidi would call it on JACK's process thread after growing a vector for the bytes,
+// so a client of our own (TJackMidiIn) takes its place and delivers on an ordinary thread.
 struct TInPort : TMidiInPort {
     using TMidiInPort::TMidiInPort;
     TRtErrors Errors;
     std::unique_ptr<RtMidiIn> In;
+    std::unique_ptr<TJackMidiIn> Jack;
 
     static TInPort* FromHandle(TMidiHandle handle) {
         return static_cast<TInPort*>(TMidiInPort::FromHandle(handle));
     }
 
-    // RtMidi's input thread (ALSA) or JACK's process thread.
+    // RtMidi's ALSA input thread.
     static void Received(double, std::vector<unsigned char>* message, void* self) {
-        auto* port = static_cast<TInPort*>(self);
-        if (message->empty())
-            return;
-        if (message->front() == 0xF0)
-            port->DeliverSysEx(message->data(), message->size());
-        else
-            port->DeliverShort(message->data(), message->size());
+        static_cast<TInPort*>(self)->Deliver(message->data(), message->size());
     }
 };
 
@@ -276,15 +275,23 @@ TMidiResult TRtMidiSystem::InOpen(TMidiHandle& handle, uint32_t port, TMidiInPro
     if (name.empty())
         return MidiErrBadDeviceId;
     auto open = std::make_unique<TInPort>(callback, instance);
-    TMidiResult result = Guarded(open->Errors, [&] {
-        open->In = std::make_unique<RtMidiIn>(ApiOf(Backend()), ClientName);
-        open->In->setErrorCallback(&TRtErrors::Record, &open->Errors);
-        // Everything reaches the callback, as from the system: the layer decides what to drop.
-        open->In->ignoreTypes(false, false, false);
-        open->In->setCallback(&TInPort::Received, open.get());
-    });
-    if (result == MidiNoError)
-        result = OpenByName(*open->In, open->Errors, name, "Taktolino in");
+    TMidiResult result = MidiNoError;
+    if (Backend() == TBackend::Jack) {
+        TInPort* port = open.get();
+        result = TJackMidiIn::Open(
+            ClientName, "Taktolino in", name,
+            [port](const uint8_t* bytes, std::size_t size) { port->Deliver(bytes, size); }, open->Jack);
+    } else {
+        result = Guarded(open->Errors, [&] {
+            open->In = std::make_unique<RtMidiIn>(ApiOf(Backend()), ClientName);
+            open->In->setErrorCallback(&TRtErrors::Record, &open->Errors);
+            // Everything reaches the callback, as from the system: the layer decides what to drop.
+            open->In->ignoreTypes(false, false, false);
+            open->In->setCallback(&TInPort::Received, open.get());
+        });
+        if (result == MidiNoError)
+            result = OpenByName(*open->In, open->Errors, name, "Taktolino in");
+    }
     if (result != MidiNoError)
         return result;
     handle = open.release()->Handle();
@@ -321,8 +328,9 @@ TMidiResult TRtMidiSystem::InClose(TMidiHandle handle) {
     TInPort* port = TInPort::FromHandle(handle);
     if (const TMidiResult result = port->CanClose(); result != MidiNoError)
         return result;
-    // Destroying the RtMidi object ends its input thread or JACK client, so no delivery outlives it.
+    // Ending the RtMidi object or the JACK client ends their threads, so no delivery outlives the port.
     port->In.reset();
+    port->Jack.reset();
     delete port;
     return MidiNoError;
 }

@@ -10,8 +10,9 @@
 namespace platform {
 
 // The MIDI services on RtMidi: the ALSA sequencer when it can be opened, else JACK MIDI when a server
-// runs, else no ports at all. Product names are RtMidi's port names. Nothing is printed: the probes
-// run with the audio libraries silenced and every RtMidi object reports to an error callback.
+// runs, else no ports at all. An input port on JACK is a client of our own (TJackMidiIn). Product names are
+// RtMidi's port names. Nothing is printed: the probes run with the audio libraries silenced and every RtMidi
+// object reports to an error callback.
 //
 // Port numbers refer to the names seen by the last count; opening looks the name up afresh, so a port
 // that came or went in between does not shift the others.

@@ -5,19 +5,16 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include <cstdio>
+#include <memory>
+
 namespace platform {
 
 namespace {
 
-// Runs fn on the GUI thread and returns its result; directly when already there.
-template <typename Fn> auto OnGuiThread(Fn fn) -> decltype(fn()) {
+bool OnGuiThread() {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
-        return fn();
-    decltype(fn()) result{};
-    QMetaObject::invokeMethod(
-        app, [&] { result = fn(); }, Qt::BlockingQueuedConnection);
-    return result;
+    return app && QThread::currentThread() == app->thread();
 }
 
 QString Q(const std::string& s) {
@@ -40,6 +37,44 @@ QMessageBox::Icon IconOf(TMsgDlgType type) {
     return QMessageBox::NoIcon;
 }
 
+std::unique_ptr<QMessageBox> MakeBox(const std::string& caption, const std::string& text, TMsgDlgType type,
+                                     TMsgDlgButtons buttons) {
+    QMessageBox::StandardButtons qtButtons;
+    if (buttons & mbYes)
+        qtButtons |= QMessageBox::Yes;
+    if (buttons & mbNo)
+        qtButtons |= QMessageBox::No;
+    if (buttons & mbOK)
+        qtButtons |= QMessageBox::Ok;
+    if (buttons & mbCancel)
+        qtButtons |= QMessageBox::Cancel;
+    return std::make_unique<QMessageBox>(
+        IconOf(type), caption.empty() ? QApplication::applicationName() : Q(caption), Q(text), qtButtons);
+}
+
+TModalResult ResultOf(int button) {
+    switch (button) {
+    case QMessageBox::Ok:
+        return TModalResult::mrOK;
+    case QMessageBox::Yes:
+        return TModalResult::mrYes;
+    case QMessageBox::No:
+        return TModalResult::mrNo;
+    case QMessageBox::Cancel:
+        return TModalResult::mrCancel;
+    default:
+        return TModalResult::mrNone;
+    }
+}
+
+// File dialogs answer with a path, which a worker could only get by waiting: off the GUI thread the
+// dialog is not shown and the answer is "cancelled".
+template <typename Fn> std::optional<std::string> AskOnGuiThread(Fn fn) {
+    if (!OnGuiThread() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return std::nullopt;
+    return fn();
+}
+
 std::optional<std::string> PathOrNothing(const QString& path) {
     if (path.isEmpty())
         return std::nullopt;
@@ -57,44 +92,35 @@ std::string QtFilterFromPairs(const std::string& filter) {
 }
 
 void TQtDialogs::ShowMessage(const std::string& text) {
-    OnGuiThread([&] {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), Q(text), QMessageBox::Ok);
-        return box.exec();
-    });
+    MessageDlg("", text, TMsgDlgType::mtCustom, mbOK);
 }
 
 TModalResult TQtDialogs::MessageDlg(const std::string& caption, const std::string& text, TMsgDlgType type,
                                     TMsgDlgButtons buttons) {
-    return OnGuiThread([&] {
-        QMessageBox::StandardButtons qtButtons;
-        if (buttons & mbYes)
-            qtButtons |= QMessageBox::Yes;
-        if (buttons & mbNo)
-            qtButtons |= QMessageBox::No;
-        if (buttons & mbOK)
-            qtButtons |= QMessageBox::Ok;
-        if (buttons & mbCancel)
-            qtButtons |= QMessageBox::Cancel;
-        QMessageBox box(IconOf(type), caption.empty() ? QApplication::applicationName() : Q(caption), Q(text),
-                        qtButtons);
-        switch (box.exec()) {
-        case QMessageBox::Ok:
-            return TModalResult::mrOK;
-        case QMessageBox::Yes:
-            return TModalResult::mrYes;
-        case QMessageBox::No:
-            return TModalResult::mrNo;
-        case QMessageBox::Cancel:
-            return TModalResult::mrCancel;
-        default:
-            return TModalResult::mrNone;
-        }
-    });
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return TModalResult::mrNone;
+    }
+    if (OnGuiThread())
+        return ResultOf(MakeBox(caption, text, type, buttons)->exec());
+    // A worker never waits on the GUI thread (which may itself be waiting for that worker): the box is
+    // shown when the GUI thread next runs its event loop, modal but without a nested loop.
+    QMetaObject::invokeMethod(
+        app,
+        [caption, text, type, buttons] {
+            QMessageBox* box = MakeBox(caption, text, type, buttons).release();
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::ApplicationModal);
+            box->show();
+        },
+        Qt::QueuedConnection);
+    return TModalResult::mrNone;
 }
 
 std::optional<std::string> TQtDialogs::OpenFileName(const std::string& initialDir,
                                                     const std::string& filter) {
-    return OnGuiThread([&] {
+    return AskOnGuiThread([&] {
         return PathOrNothing(
             QFileDialog::getOpenFileName(nullptr, {}, Q(initialDir), Q(QtFilterFromPairs(filter))));
     });
@@ -102,7 +128,7 @@ std::optional<std::string> TQtDialogs::OpenFileName(const std::string& initialDi
 
 std::optional<std::string> TQtDialogs::SaveFileName(const std::string& initialDir, const std::string& filter,
                                                     const std::string& defaultExt) {
-    return OnGuiThread([&]() -> std::optional<std::string> {
+    return AskOnGuiThread([&]() -> std::optional<std::string> {
         QFileDialog dialog(nullptr, {}, Q(initialDir), Q(QtFilterFromPairs(filter)));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         QString suffix = Q(defaultExt);
@@ -116,7 +142,7 @@ std::optional<std::string> TQtDialogs::SaveFileName(const std::string& initialDi
 }
 
 std::optional<std::string> TQtDialogs::SelectDirectory(const std::string& initialDir) {
-    return OnGuiThread(
+    return AskOnGuiThread(
         [&] { return PathOrNothing(QFileDialog::getExistingDirectory(nullptr, {}, Q(initialDir))); });
 }
 

@@ -4,8 +4,10 @@
 
 namespace platform {
 
-// Qt's message boxes and file dialogs. A call from another thread is handed to the GUI thread, and the
-// caller waits until the user has answered.
+// Qt's message boxes and file dialogs. On the GUI thread a box is modal and returns the answer. A box
+// asked for on another thread is posted to the GUI thread and the caller goes on at once with mrNone;
+// a file or folder dialog asked for there is not shown and answers "cancelled". Without a
+// QApplication the text goes to standard error.
 class TQtDialogs : public TDialogs {
 public:
     void ShowMessage(const std::string& text) override;

@@ -3,7 +3,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <jack/jack.h>
 
 #include "EngineFixture.h"
 #include "StatusRecorder.h"
@@ -106,3 +110,137 @@ TEST_F(JackStream, StopAndCloseReturnTheStreamToInitialised) {
     EXPECT_TRUE(PortaudioTerminated.load());
     EXPECT_EQ(thread_->Config->Stream, nullptr);
 }
+
+namespace {
+
+// The ports connected to each of the server's physical ports of one direction, "system:capture_1" …
+std::vector<std::string> ConnectionsOfPhysicalPorts(unsigned long direction) {
+    std::vector<std::string> connections;
+    jack_client_t* probe = jack_client_open("taktolino-probe", JackNoStartServer, nullptr);
+    if (!probe)
+        return {"(no JACK client could be opened)"};
+    if (const char** ports =
+            jack_get_ports(probe, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | direction)) {
+        for (const char** port = ports; *port; ++port)
+            if (const char** peers = jack_port_get_all_connections(probe, jack_port_by_name(probe, *port))) {
+                for (const char** peer = peers; *peer; ++peer)
+                    connections.push_back(std::string(*port) + " -> " + *peer);
+                jack_free(peers);
+            }
+        jack_free(ports);
+    }
+    jack_client_close(probe);
+    return connections;
+}
+
+std::string CallbackAddress() {
+    return std::to_string(reinterpret_cast<intptr_t>(&AudioStreamCallback));
+}
+
+} // namespace
+
+// The metronome plays and never records, although the server offers a default input.
+TEST_F(JackStream, TheStreamHasNoInputSide) {
+    for (const char* command : {"InitPortaudio", "OpenStreamPortaudio", "StartPortaudio"})
+        ASSERT_TRUE(thread_->HandleThreadMessage(TThreadMessageObject(command, CallbackAddress())));
+    pump_.DeliverPostedMessages();
+    ASSERT_EQ(status_.Reports.size(), 3u);
+    for (const auto& report : status_.Reports)
+        ASSERT_EQ(report.Code, paNoError) << report.Command << ": " << report.Text;
+    ASSERT_GE(thread_->Config->InputDevice, 0)
+        << "the server has capture ports, so an input side was possible";
+    EXPECT_GT(thread_->InputParameters.channelCount, 0)
+        << "the input parameters are still filled for the reports";
+
+    const PaStreamInfo* info = Pa_GetStreamInfo(thread_->Config->Stream);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->inputLatency, 0.0);
+    EXPECT_GT(info->outputLatency, 0.0);
+    EXPECT_EQ(ConnectionsOfPhysicalPorts(JackPortIsOutput), std::vector<std::string>{})
+        << "a capture port is connected";
+    EXPECT_FALSE(ConnectionsOfPhysicalPorts(JackPortIsInput).empty())
+        << "the click reaches the playback ports";
+}
+
+// The worker keeps the stream's handle until the stream is really closed.
+struct StreamStep {
+    const char* Command; // "OpenStreamPortaudio@12345" opens at a rate the server refuses
+    bool Succeeds;
+    enum { None, Stopped, Running } After;
+};
+
+struct StreamCase {
+    const char* Name;
+    std::vector<StreamStep> Steps;
+};
+
+class StreamHandle : public JackStream, public ::testing::WithParamInterface<StreamCase> {};
+
+TEST_P(StreamHandle, IsKeptUntilTheStreamIsReallyClosed) {
+    std::size_t reports = 0;
+    for (const StreamStep& step : GetParam().Steps) {
+        std::string command = step.Command;
+        const double rate = thread_->Config->SampleRate;
+        if (command == "OpenStreamPortaudio@12345") {
+            command = "OpenStreamPortaudio";
+            thread_->Config->SampleRate = 12345;
+        }
+        ASSERT_TRUE(thread_->HandleThreadMessage(TThreadMessageObject(command, CallbackAddress())));
+        thread_->Config->SampleRate = rate;
+        pump_.DeliverPostedMessages();
+        ASSERT_EQ(status_.Reports.size(), ++reports);
+        const auto& report = status_.Reports.back();
+        EXPECT_EQ(report.Code == paNoError, step.Succeeds) << step.Command << ": " << report.Text;
+
+        PaStream* stream = thread_->Config->Stream;
+        switch (step.After) {
+        case StreamStep::None:
+            EXPECT_EQ(stream, nullptr) << "after " << step.Command;
+            break;
+        case StreamStep::Stopped:
+            ASSERT_NE(stream, nullptr) << "after " << step.Command;
+            EXPECT_EQ(Pa_IsStreamStopped(stream), 1) << "after " << step.Command;
+            break;
+        case StreamStep::Running:
+            ASSERT_NE(stream, nullptr) << "after " << step.Command;
+            EXPECT_EQ(Pa_IsStreamActive(stream), 1) << "after " << step.Command;
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, StreamHandle,
+                         ::testing::Values(StreamCase{"TerminateThatDoesNotBalanceTheFirstInit",
+                                                      {{"InitPortaudio", true, StreamStep::None},
+                                                       {"InitPortaudio", true, StreamStep::None},
+                                                       {"OpenStreamPortaudio", true, StreamStep::Stopped},
+                                                       {"StartPortaudio", true, StreamStep::Running},
+                                                       {"TerminatePortaudio", true, StreamStep::Running},
+                                                       {"StopPortaudio", true, StreamStep::Stopped},
+                                                       {"CloseStreamPortaudio", true, StreamStep::None},
+                                                       {"TerminatePortaudio", true, StreamStep::None}}},
+                                           StreamCase{"TerminateThatBalancesTheFirstInitClosesTheStream",
+                                                      {{"InitPortaudio", true, StreamStep::None},
+                                                       {"InitPortaudio", true, StreamStep::None},
+                                                       {"OpenStreamPortaudio", true, StreamStep::Stopped},
+                                                       {"StartPortaudio", true, StreamStep::Running},
+                                                       {"TerminatePortaudio", true, StreamStep::Running},
+                                                       {"TerminatePortaudio", true, StreamStep::None}}},
+                                           StreamCase{
+                                               "FailingSecondOpenKeepsTheRunningStream",
+                                               {{"InitPortaudio", true, StreamStep::None},
+                                                {"OpenStreamPortaudio", true, StreamStep::Stopped},
+                                                {"StartPortaudio", true, StreamStep::Running},
+                                                {"OpenStreamPortaudio@12345", false, StreamStep::Running},
+                                                {"StopPortaudio", true, StreamStep::Stopped},
+                                                {"CloseStreamPortaudio", true, StreamStep::None}}},
+                                           StreamCase{"SecondOpenReplacesTheHeldStream",
+                                                      {{"InitPortaudio", true, StreamStep::None},
+                                                       {"OpenStreamPortaudio", true, StreamStep::Stopped},
+                                                       {"StartPortaudio", true, StreamStep::Running},
+                                                       {"OpenStreamPortaudio", true, StreamStep::Stopped},
+                                                       {"StartPortaudio", true, StreamStep::Running},
+                                                       {"StopPortaudio", true, StreamStep::Stopped},
+                                                       {"CloseStreamPortaudio", true, StreamStep::None},
+                                                       {"CloseStreamPortaudio", false, StreamStep::None}}}),
+                         [](const auto& info) { return std::string(info.param.Name); });

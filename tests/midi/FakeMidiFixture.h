@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "FakeMidiSystem.h"
 #include "midi/MIDI.h"
 #include "midi/SharedDevices.h"
 #include "platform/Messages.h"
-#include "platform/midi/FakeMidiSystem.h"
 
 namespace miditest {
 

@@ -215,19 +215,52 @@ TEST_F(DeviceLayer, InputPortWhoseCapabilitiesFailIsLeftOutAndTheOthersKeepTheir
     EXPECT_FALSE(fake_.IsOpen(true, 1));
 }
 
-TEST_F(DeviceLayer, OpeningAnInputOutsideTheListLeavesNothingOpen) {
-    fake_.AddInputPort("Keys");
-    fake_.AddInputPort("Broken");
-    fake_.Fail("InGetDevCaps", platform::MidiErrNoDriver, 1);
-    TMidiInput& input = MidiInput();
-    ASSERT_EQ(input.Devices.Count(), 1);
+namespace {
 
-    EXPECT_NO_THROW(input.Open(1)); // the system has a port 1, the list has not
-    EXPECT_EQ(fake_.Calls("InOpen").size(), 1u);
-    EXPECT_FALSE(fake_.IsOpen(true, 1));
-    EXPECT_NO_THROW(input.Open(5));
-    EXPECT_EQ(input.MidiResult.load(), platform::MidiErrBadDeviceId);
+// The system has ports "Keys" and "Hidden"; the list shows only "Keys".
+class OpeningOutsideTheList : public DeviceLayer, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        DeviceLayer::SetUp();
+        if (GetParam()) {
+            fake_.AddInputPort("Keys");
+            fake_.AddInputPort("Hidden");
+            fake_.Fail("InGetDevCaps", platform::MidiErrNoDriver, 1);
+        } else {
+            AddOutputs({"Keys", "Hidden"});
+            fake_.SetOutputCount(1);
+        }
+        ASSERT_EQ(Direction(GetParam()).Devices.Count(), 1);
+        Posted();
+        window_.Messages.clear();
+    }
+};
+
+} // namespace
+
+TEST_P(OpeningOutsideTheList, ClosesWhatTheSystemOpenedAndReportsTheResult) {
+    const bool input = GetParam();
+    const std::string prefix = input ? "In" : "Out";
+    TMidiDevices& devices = Direction(input);
+
+    EXPECT_NO_THROW(devices.Open(1)); // the system has a port 1, the list has not
+    EXPECT_EQ(fake_.Calls(prefix + "Open").size(), 1u);
+    EXPECT_FALSE(fake_.IsOpen(input, 1));
+    ASSERT_EQ(fake_.Calls(prefix + "Close").size(), 1u);
+    EXPECT_EQ(devices.MidiResult.load(), platform::MidiNoError);
+
+    fake_.Fail(prefix + "Close", platform::MidiErrNotReady);
+    EXPECT_NO_THROW(devices.Open(1));
+    EXPECT_EQ(devices.MidiResult.load(), platform::MidiErrNotReady) << "the failed close is reported";
+    EXPECT_EQ(Posted(), (std::vector<std::vector<intptr_t>>{{WM_MIDI_ERROR, platform::MidiErrNotReady, 0}}));
+
+    EXPECT_NO_THROW(devices.Open(5)); // no such port at all
+    EXPECT_EQ(devices.MidiResult.load(), platform::MidiErrBadDeviceId);
+    EXPECT_EQ(devices.GetHandle(0), platform::NoMidiHandle);
 }
+
+INSTANTIATE_TEST_SUITE_P(Directions, OpeningOutsideTheList, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Input" : "Output"); });
 
 namespace {
 

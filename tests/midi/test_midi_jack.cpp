@@ -2,6 +2,7 @@
 // sequencer) stand for a synthesizer and a keyboard.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -128,13 +129,16 @@ void Handshake(TInbox<T>& inbox, Send send, IsLast isLast) {
     inbox.Clear();
 }
 
+// Real ports.
 class RealPorts : public ::testing::Test {
 protected:
     void SetUp() override {
 #if UNDER_THREAD_SANITIZER
-        GTEST_SKIP() << "ThreadSanitizer slows the JACK clients past their periods, and the server then "
-                        "hands the stale MIDI buffer of a late client on again: the exact message "
-                        "sequences are checked in the ordinary build";
+        GTEST_SKIP() << "libjack hands MIDI data between the process threads of the clients in this "
+                        "process (the test's ports and the program's) and through its ring buffers "
+                        "with barriers and semaphores ThreadSanitizer cannot see, so every message is "
+                        "reported; closing ports while they are used is checked under "
+                        "ThreadSanitizer on the fake services (PortClosing)";
 #endif
         platform::SilenceAudioLibraryMessages();
         platform::TRtMidiSystem probe;
@@ -211,6 +215,17 @@ protected:
     TInbox<std::pair<int, TBytes>> sysEx_;
     RtMidi::Api api_ = RtMidi::UNSPECIFIED;
 };
+
+// Waits (5 s at most) until the other thread has moved the counter on by two: a whole step of its
+// loop ran while the port was open.
+void WaitForProgress(const std::atomic<long>& counter) {
+    const long from = counter.load();
+    const auto limit = steady_clock::now() + seconds(5);
+    while (counter.load() < from + 2 && steady_clock::now() < limit)
+        std::this_thread::sleep_for(milliseconds(1));
+}
+
+constexpr int ReopenRounds = 20;
 
 } // namespace
 
@@ -305,27 +320,6 @@ TEST_F(RealPorts, KeyboardIsForwardedToTheSynthesizerWithoutActiveSensing) {
     EXPECT_EQ(synth.Inbox.WaitFor(3), (std::vector<TBytes>{{153, 76, 127}, {0xC9, 5}, Sentinel}));
 }
 
-TEST_F(RealPorts, SystemExclusiveLongerThanOneBufferArrivesWhole) {
-    TKeyboard keyboard(api_, "keyboard");
-    RecordInput();
-    const int index = OpenInput("keyboard");
-    ASSERT_GE(index, 0) << "the input list does not show the test's port";
-    ASSERT_NO_FATAL_FAILURE(ConnectRecorded(keyboard));
-
-    TBytes message(5000);
-    for (std::size_t i = 0; i < message.size(); ++i)
-        message[i] = static_cast<uint8_t>(i * 7 % 128);
-    message.front() = 0xF0;
-    message.back() = 0xF7;
-    keyboard.Send(message);
-
-    const auto arrived = sysEx_.WaitFor(1);
-    ASSERT_EQ(arrived.size(), 1u);
-    EXPECT_EQ(arrived[0].first, index);
-    EXPECT_EQ(arrived[0].second.size(), message.size());
-    EXPECT_EQ(arrived[0].second, message);
-}
-
 TEST_F(RealPorts, APortThatLeftAfterListingDoesNotShiftTheOthers) {
     auto leaving = std::make_unique<TReceiver>(api_, "leaving");
     TReceiver staying(api_, "staying");
@@ -339,3 +333,125 @@ TEST_F(RealPorts, APortThatLeftAfterListingDoesNotShiftTheOthers) {
     EXPECT_EQ(MidiOutput().MidiResult, platform::MidiErrBadDeviceId);
     ASSERT_NO_FATAL_FAILURE(Connect(index, staying));
 }
+
+TEST_F(RealPorts, AnOutputClosedAndReopenedWhileClicksAreSentKeepsWorking) {
+    TReceiver synth(api_, "synth");
+    const int index = IndexOf(MidiOutput().Devices, "synth");
+    ASSERT_GE(index, 0) << "the output list does not show the test's port";
+    MidiOutputSelection().SetTicked(index, true);
+    MidiOutput().Open(index);
+
+    std::atomic<bool> done{false};
+    std::atomic<long> beats{0};
+    std::thread metronome([&] {
+        for (long beat = 0; !done.load(); ++beat) {
+            SendMidiClick(MidiOutput(), MidiOutputSelection(), beat % 4 == 0, {});
+            beats.store(beat + 1);
+        }
+    });
+    for (int round = 0; round < ReopenRounds; ++round) {
+        WaitForProgress(beats);
+        MidiOutput().Close(index);
+        EXPECT_EQ(MidiOutput().MidiResult, platform::MidiNoError) << "round " << round;
+        MidiOutput().Open(index);
+        EXPECT_NE(MidiOutput().GetHandle(index), platform::NoMidiHandle) << "round " << round;
+    }
+    done.store(true);
+    metronome.join();
+
+    MidiOutputSelection().SetTicked(index, false);
+    MidiOutput().Close(index);
+    ASSERT_NO_FATAL_FAILURE(Connect(index, synth)) << "the port carries nothing after the rounds";
+}
+
+TEST_F(RealPorts, AnInputClosedAndReopenedWhileTheKeyboardPlaysDeliversNothingAfterItsClose) {
+    TKeyboard keyboard(api_, "keyboard");
+    std::atomic<bool> closed{true};
+    std::atomic<long> received{0}, late{0};
+    MidiInput().OnMidiData = [&](int, uint8_t, uint8_t, uint8_t) {
+        received.fetch_add(1);
+        late.fetch_add(closed.load());
+    };
+    MidiInput().OnSysExData = [](int, const std::vector<uint8_t>&) {};
+    const int index = IndexOf(MidiInput().Devices, "keyboard");
+    ASSERT_GE(index, 0) << "the input list does not show the test's port";
+
+    std::atomic<bool> done{false};
+    std::thread player([&] {
+        for (uint8_t note = 0; !done.load(); note = (note + 1) % 128) {
+            keyboard.Send({0x90, note, 100});
+            std::this_thread::sleep_for(microseconds(200));
+        }
+    });
+    for (int round = 0; round < ReopenRounds; ++round) {
+        closed.store(false);
+        MidiInput().Open(index);
+        ASSERT_NE(MidiInput().GetHandle(index), platform::NoMidiHandle)
+            << "result " << MidiInput().MidiResult;
+        WaitForProgress(received);
+        MidiInput().Close(index);
+        closed.store(true);
+        EXPECT_EQ(MidiInput().MidiResult, platform::MidiNoError) << "round " << round;
+    }
+    done.store(true);
+    player.join();
+
+    EXPECT_GE(received.load(), 2 * ReopenRounds);
+    EXPECT_EQ(late.load(), 0);
+}
+
+namespace {
+
+// A system-exclusive message of 5000 bytes as the keyboard sends it: whole, or in pieces with a
+// clock tick between them.
+struct SysExCase {
+    const char* Name;
+    std::vector<std::size_t> Pieces; // sizes; they add up to the whole
+};
+
+void PrintTo(const SysExCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class SystemExclusive : public RealPorts, public ::testing::WithParamInterface<SysExCase> {};
+
+} // namespace
+
+TEST_P(SystemExclusive, ArrivesWholeAndOnce) {
+    TKeyboard keyboard(api_, "keyboard");
+    RecordInput();
+    const int index = OpenInput("keyboard");
+    ASSERT_GE(index, 0) << "the input list does not show the test's port";
+    ASSERT_NO_FATAL_FAILURE(ConnectRecorded(keyboard));
+
+    TBytes message(5000);
+    for (std::size_t i = 0; i < message.size(); ++i)
+        message[i] = static_cast<uint8_t>(i * 7 % 128);
+    message.front() = 0xF0;
+    message.back() = 0xF7;
+    std::size_t sent = 0;
+    for (std::size_t piece : GetParam().Pieces) {
+        if (sent > 0)
+            keyboard.Send({0xF8});
+        keyboard.Send(TBytes(message.begin() + static_cast<std::ptrdiff_t>(sent),
+                             message.begin() + static_cast<std::ptrdiff_t>(sent + piece)));
+        sent += piece;
+    }
+    ASSERT_EQ(sent, message.size());
+    keyboard.Send(Sentinel);
+
+    const auto clocks = data_.WaitFor(GetParam().Pieces.size());
+    ASSERT_EQ(clocks.size(), GetParam().Pieces.size()) << "the clock ticks and the sentinel";
+    EXPECT_EQ(clocks.back(), (std::vector<int>{index, Sentinel[0], Sentinel[1], Sentinel[2]}));
+    const auto arrived = sysEx_.WaitFor(1, seconds(0));
+    ASSERT_EQ(arrived.size(), 1u);
+    EXPECT_EQ(arrived[0].first, index);
+    EXPECT_EQ(arrived[0].second.size(), message.size());
+    EXPECT_EQ(arrived[0].second, message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, SystemExclusive,
+                         ::testing::Values(SysExCase{"Whole", {5000}},
+                                           SysExCase{"InThreePieces", {2048, 2000, 952}},
+                                           SysExCase{"EndByteAlone", {4999, 1}}),
+                         [](const auto& info) { return std::string(info.param.Name); });

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include "platform/Exceptions.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 
@@ -79,4 +84,54 @@ TEST(Resources, NamesMatchWithoutRegardToCase) {
     EXPECT_EQ(high->size(), 3576u);
     EXPECT_EQ(LoadResource("clicklow")->size(), 3536u);
     EXPECT_FALSE(LoadResource("NoSuchSound").has_value());
+}
+
+TEST(MessagePump, OneLivesAtATimeAndTheInstanceIsTheLivingOne) {
+    {
+        TMessagePump pump;
+        EXPECT_EQ(&TMessagePump::Instance(), &pump);
+        EXPECT_THROW(TMessagePump second, Exception);
+        EXPECT_EQ(&TMessagePump::Instance(), &pump) << "a refused second pump leaves the first in place";
+    }
+    EXPECT_THROW(TMessagePump::Instance(), Exception);
+    TMessagePump next; // a successor may come once the first has gone
+    EXPECT_EQ(&TMessagePump::Instance(), &next);
+}
+
+// A poster may load the wake-up descriptor just before the pump goes; were it closed, its number would
+// soon name a file the GUI opened, and the poster's 8 bytes would land in that file.
+TEST(MessagePump, PostersNeverWriteIntoAFileOpenedAfterAPumpHasGone) {
+    Recorder recorder;
+    std::atomic<bool> stop{false};
+    std::thread poster([&] {
+        while (!stop.load())
+            PostMessage(&recorder, WM_USER, 0, 0);
+    });
+    int wakeup = -1;
+    char path[] = "/tmp/taktolino-pump-XXXXXX";
+    const int scratch = ::mkstemp(path);
+    ASSERT_GE(scratch, 0);
+    ::close(scratch);
+    for (int round = 0; round < 50; ++round) {
+        {
+            TMessagePump pump;
+            if (wakeup < 0)
+                wakeup = pump.WakeupDescriptor();
+            EXPECT_EQ(pump.WakeupDescriptor(), wakeup) << "every pump uses the one descriptor";
+            pump.DeliverPostedMessages();
+        }
+        const int file = ::open(path, O_RDWR | O_TRUNC);
+        ASSERT_GE(file, 0);
+        EXPECT_NE(file, wakeup);
+        std::this_thread::yield();
+        struct stat status {};
+        ::fstat(file, &status);
+        ::close(file);
+        ASSERT_EQ(status.st_size, 0) << "round " << round;
+    }
+    stop.store(true);
+    poster.join();
+    ::unlink(path);
+    EXPECT_GE(::fcntl(wakeup, F_GETFD), 0) << "the descriptor stays open after the last pump";
+    TMessagePump drain; // frees what the poster left queued
 }

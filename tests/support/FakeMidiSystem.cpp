@@ -156,7 +156,7 @@ TMidiResult TFakeMidiSystem::InOpen(TMidiHandle& handle, uint32_t port, TMidiInP
         return calls_.back().Result = MidiErrBadDeviceId;
     if (!callback)
         return calls_.back().Result = MidiErrInvalidParam;
-    auto state = std::make_unique<TMidiInPort>(callback, instance);
+    auto state = std::make_shared<TMidiInPort>(callback, instance);
     handle = state->Handle();
     openInputs_[static_cast<uintptr_t>(handle)] = TInput{port, std::move(state)};
     return MidiNoError;
@@ -170,11 +170,11 @@ TMidiInPort* TFakeMidiSystem::Input(TMidiHandle handle, uint32_t& port) {
     return found->second.State.get();
 }
 
-TMidiInPort* TFakeMidiSystem::InputByPort(uint32_t port) {
+std::shared_ptr<TMidiInPort> TFakeMidiSystem::InputByPort(uint32_t port) {
     std::lock_guard lock(mutex_);
     for (auto& [value, input] : openInputs_)
         if (input.Port == port)
-            return input.State.get();
+            return input.State;
     return nullptr;
 }
 
@@ -239,21 +239,21 @@ TMidiResult TFakeMidiSystem::InClose(TMidiHandle handle) {
 }
 
 bool TFakeMidiSystem::DeliverShort(uint32_t port, const std::vector<uint8_t>& bytes) {
-    TMidiInPort* state = InputByPort(port);
+    const std::shared_ptr<TMidiInPort> state = InputByPort(port);
     if (state)
         state->DeliverShort(bytes.data(), bytes.size());
     return state != nullptr;
 }
 
 bool TFakeMidiSystem::DeliverSysEx(uint32_t port, const std::vector<uint8_t>& bytes) {
-    TMidiInPort* state = InputByPort(port);
+    const std::shared_ptr<TMidiInPort> state = InputByPort(port);
     if (state)
         state->DeliverSysEx(bytes.data(), bytes.size());
     return state != nullptr;
 }
 
 bool TFakeMidiSystem::DeliverError(uint32_t port, uint32_t message, uintptr_t param) {
-    TMidiInPort* state = InputByPort(port);
+    const std::shared_ptr<TMidiInPort> state = InputByPort(port);
     if (state)
         state->DeliverError(message, param);
     return state != nullptr;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "MidiInPort.h"
-#include "MidiSystem.h"
+#include "platform/midi/MidiInPort.h"
+#include "platform/midi/MidiSystem.h"
 
 namespace platform {
 
@@ -35,6 +35,7 @@ public:
     void Raise(const std::string& call, std::optional<uint32_t> port = {});
 
     // Input arriving at an open input port, by system port number; false when the port is not open.
+    // Any thread may deliver while the port is being closed.
     bool DeliverShort(uint32_t port, const std::vector<uint8_t>& bytes);
     bool DeliverSysEx(uint32_t port, const std::vector<uint8_t>& bytes);
     bool DeliverError(uint32_t port, uint32_t message, uintptr_t param);
@@ -65,7 +66,7 @@ public:
 private:
     struct TInput {
         uint32_t Port = 0;
-        std::unique_ptr<TMidiInPort> State;
+        std::shared_ptr<TMidiInPort> State; // shared with a delivery in progress
     };
 
     // Applies the script to a call and records it; returns the scripted failure or MidiNoError.
@@ -74,7 +75,7 @@ private:
     TMidiResult Caps(const char* call, const std::vector<std::string>& names, uint32_t port, TMidiCaps& caps);
     // The open input port of a handle, its number in `port`; null for a handle that is not open.
     TMidiInPort* Input(TMidiHandle handle, uint32_t& port);
-    TMidiInPort* InputByPort(uint32_t port);
+    std::shared_ptr<TMidiInPort> InputByPort(uint32_t port);
     template <typename Step> TMidiResult InputCall(const std::string& call, TMidiHandle handle, Step step);
 
     mutable std::mutex mutex_;
