@@ -75,7 +75,7 @@ std::string TForm1::BuildDateText() {
 
 TForm1::TForm1(QWidget* parent, std::string dataFolder)
     : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), dataFolderGiven_(std::move(dataFolder)),
-      messagePump_(TMessagePump::Instance()) {
+      messagePump_(pump_) {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

@@ -172,6 +172,8 @@ private:
     std::unique_ptr<platform::TKeyPreview> keyPreview_;
     std::unique_ptr<presets::TPresetList> presetList_;
     std::unique_ptr<TSongPage> songPage_;
+    // The process's one queue of posted messages lives as long as the window that receives them.
+    platform::TMessagePump pump_;
     platform::TQtMessagePump messagePump_;
     bool shown_ = false;
     bool closed_ = false;

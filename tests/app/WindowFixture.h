@@ -12,7 +12,7 @@
 #include "midi/SharedDevices.h"
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
-#include "platform/midi/FakeMidiSystem.h"
+#include "FakeMidiSystem.h"
 #include "ui_MainUnit.h"
 
 namespace apptest {
