@@ -84,6 +84,9 @@ TForm1::TForm1(QWidget* parent, std::string dataFolder)
     windowFont.setPixelSize(WindowFontPixels);
     setFont(windowFont);
     ui->BPMvalueText->SetFontHeight(13);
+    // Three bold digits of our font are wider than the designed 21 pixels, which cut "130" to "l30";
+    // the label is right-aligned, so it grows to the left and its right edge stays where designed.
+    ui->BPMvalueText->SetBounds(438, 83, 31, 17);
     ui->LabelBPMlarge->SetFontHeight(32);
     ui->Label6->SetFontHeight(13);
     ui->PageControl1->SetFontHeight(12);
