@@ -33,9 +33,10 @@ uint8_t BeatsOfMetre(const std::string& metre) {
 
 std::string UsageText() {
     return "Usage: taktolino [--render FILE.wav --bpm N [--metre 3/4|4/4|5/4|6/8|7/8]\n"
-           "                  (--seconds S | --bars B)] [--help] [--version]\n"
+           "                  (--seconds S | --bars B)] [--song-page] [--help] [--version]\n"
            "\n"
            "Without options the metronome window opens.\n"
+           "  --song-page        the window shows the tab of its MP3 song page\n"
            "  --render FILE.wav  write a click track (16-bit stereo, 44.1 kHz) instead of opening the "
            "window\n"
            "  --bpm N            tempo, 25 to 250 beats per minute\n"
@@ -60,6 +61,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "--version") {
             command.Action = TCommandLine::TAction::Version;
             return command;
+        } else if (arg == "--song-page") {
+            command.SongPage = true;
         } else if (arg == "--render") {
             command.Action = TCommandLine::TAction::Render;
             command.RenderPath = value();

@@ -17,6 +17,8 @@ struct TCommandLine {
     uint8_t BeatsPerBar = 4;
     std::optional<double> Seconds;
     std::optional<uint32_t> Bars;
+    // The window shows the tab of its song page.
+    bool SongPage = false;
 };
 
 // Parses the arguments (without the program name). Raises std::invalid_argument with one line that

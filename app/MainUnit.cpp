@@ -9,6 +9,7 @@
 #include "AppPaths.h"
 #include "MidiClickWiring.h"
 #include "Settings.h"
+#include "SongPage.h"
 #include "controls/BorderPanel.h"
 #include "controls/Digitled.h"
 #include "controls/GlowColBtn.h"
@@ -213,6 +214,7 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::FormShow() {
     CreateRuntimeControls();
+    CreateSongPage();
     SelectAndApply(*ui->RadioGroup1, Get(engine::ClickDevice), [this] { RadioGroup1Click(ui->RadioGroup1); });
     ui->MidiListBoxHigh->SetItemIndex(Get(engine::MidiNoteHigh) - 35);
     ui->MidiListBoxLow->SetItemIndex(Get(engine::MidiNoteLow) - 35);
@@ -222,7 +224,7 @@ void TForm1::FormShow() {
     // An unreadable preset file is reported there and kept; the rest of the start goes on.
     presetList_->LoadAtShow();
     move(5, 5);
-    ui->TabSheet2->SetTabVisible(false);
+    ui->TabSheet2->SetTabVisible(ShowSongPageTab);
     // The control first in the tab order has the focus, as the moves into the panels took it away.
     ui->BPMTrackBar->setFocus();
     if (engine::TTaktolinoPortaudioThread* thread = engine::PortAudioThread.load()) {
@@ -230,6 +232,22 @@ void TForm1::FormShow() {
         thread->InitAndOpenStream();
         thread->StartStream();
     }
+}
+
+void TForm1::CreateSongPage() {
+    songPage_ = std::make_unique<TSongPage>(TSongPageParts{
+        *ui->StringGrid2, *ui->PathComboBoxEx, *MP3playButton, DBFileName, MP3Path, [this] { move(0, 0); }});
+    presetList_->SetSongGrid(ui->StringGrid2, songPage_.get());
+    LoadGrid2Button->OnClick = [this](QObject* sender) { LoadGrid2ButtonClick(sender); };
+    MP3playButton->OnClick = [this](QObject* sender) { MP3playButtonClick(sender); };
+}
+
+void TForm1::LoadGrid2ButtonClick(QObject* Sender) {
+    songPage_->LoadGrid2ButtonClick(Sender);
+}
+
+void TForm1::MP3playButtonClick(QObject* Sender) {
+    songPage_->MP3playButtonClick(Sender);
 }
 
 void TForm1::CreateRuntimeControls() {
@@ -623,7 +641,7 @@ void TForm1::BeatMessage(intptr_t beat) {
 }
 
 bool TForm1::FormCloseQuery() {
-    return true;
+    return !songPage_ || songPage_->FormCloseQuery();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

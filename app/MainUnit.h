@@ -28,6 +28,7 @@ class TPopupMenu;
 namespace app {
 
 class TCloseSignals;
+class TSongPage;
 
 // The main window: the form description plus the controls built in code, the metronome's control
 // surface, the beat display and the start-up and close sequence. Everything here runs on the GUI thread.
@@ -76,6 +77,14 @@ public:
     void ButtonDownClick(QObject* Sender);
     void LoadGrid1ButtonClick(QObject* Sender);
     void SaveGrid1ButtonClick(QObject* Sender);
+
+    // The song page: the song list carries them out.
+    void LoadGrid2ButtonClick(QObject* Sender);
+    void MP3playButtonClick(QObject* Sender);
+    // Absent before the first show.
+    TSongPage* SongPage() const { return songPage_.get(); }
+    // The song page's tab stays visible at show (command-line option --song-page).
+    bool ShowSongPageTab = false;
 
     // The context menu of the preset grid (opened by the grid, attached to no control).
     platform::TPopupMenu* PopupMenu1 = nullptr;
@@ -146,6 +155,7 @@ private:
 
     // The grids' designed size, options and column widths.
     void SetUpGrids();
+    void CreateSongPage();
     void CreatePopupMenu();
     void ReadSettings();
     // An error text, empty when the file was written.
@@ -161,6 +171,7 @@ private:
     std::string dataFolderGiven_;
     std::unique_ptr<platform::TKeyPreview> keyPreview_;
     std::unique_ptr<presets::TPresetList> presetList_;
+    std::unique_ptr<TSongPage> songPage_;
     // The process's one queue of posted messages lives as long as the window that receives them.
     platform::TMessagePump pump_;
     platform::TQtMessagePump messagePump_;

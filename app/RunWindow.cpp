@@ -10,12 +10,13 @@
 
 namespace app {
 
-int RunWindow(int& argc, char** argv) {
+int RunWindow(int& argc, char** argv, bool showSongPage) {
     platform::TApplication application(argc, argv);
     QApplication::setApplicationName("Taktolino"); // the title of the program's boxes
     platform::TQtDialogs dialogs;
     platform::TDialogsGuard dialogsInForce(dialogs);
     TForm1 form;
+    form.ShowSongPageTab = showSongPage;
     TCloseSignals closeSignals([&form](int) { form.CloseOnRequestFromOutside(); });
     QObject::connect(&application, &QGuiApplication::commitDataRequest,
                      [&form](QSessionManager&) { form.CloseOnRequestFromOutside(); });

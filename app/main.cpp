@@ -28,5 +28,5 @@ int main(int argc, char* argv[]) {
     case app::TCommandLine::TAction::RunWindow:
         break;
     }
-    return app::RunWindow(argc, argv);
+    return app::RunWindow(argc, argv, command.SongPage);
 }

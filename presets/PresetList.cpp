@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/Dialogs.h"
+#include "platform/Text.h"
 #include "platform/canvas/Scale.h"
 #include "presets/GridBinding.h"
 #include "presets/GridFile.h"
@@ -35,18 +36,10 @@ constexpr int TempoCol = 1;
 constexpr int MetreCol = 4;
 constexpr int SmallestFontSize = 9; // the size a smaller or default font counts as
 
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) < 33)
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) < 33)
-        text.remove_suffix(1);
-    return text;
-}
-
 // A whole decimal number with an optional sign, surrounding blanks allowed; nothing for anything else
 // or a number beyond the integer range.
 std::optional<int> ParseInteger(std::string_view text) {
-    text = Trimmed(text);
+    text = platform::TrimControls(text);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     int value = 0;
@@ -123,7 +116,7 @@ void TPresetList::StringGridMetronomeSelectCell(QObject* sender, int col, int ro
 
 void TPresetList::CorrectTempoCell(platform::TStringGrid& grid, int row) {
     const std::string text = grid.Cell(TempoCol, row);
-    if (Trimmed(text).empty())
+    if (platform::TrimControls(text).empty())
         return;
     int tempo = ParseInteger(text).value_or(120);
     if (tempo > 300)

@@ -15,14 +15,6 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Without leading and trailing characters below 33; bytes of UTF-8 sequences are all above.
-std::string TrimControls(const std::string& text) {
-    const auto keep = [](char c) { return static_cast<unsigned char>(c) >= 33; };
-    const auto first = std::find_if(text.begin(), text.end(), keep);
-    const auto last = std::find_if(text.rbegin(), text.rend(), keep).base();
-    return first < last ? std::string(first, last) : std::string();
-}
-
 // ".mp3.ogg" gives mp3 and ogg: a leading dot is dropped and the rest is cut at each further dot.
 std::vector<std::string> SplitExtensions(const std::string& extensions) {
     std::vector<std::string> parts;
@@ -116,9 +108,9 @@ MP3FileName ParseMP3FileName(const std::string& path) {
     const std::size_t hyphen = rest.find('-');
     MP3FileName result;
     result.Number = static_cast<uint16_t>(number);
-    result.Title = TrimControls(rest.substr(0, hyphen));
+    result.Title = std::string(platform::TrimControls(rest.substr(0, hyphen)));
     if (hyphen != std::string::npos)
-        result.Artist = TrimControls(rest.substr(hyphen + 1));
+        result.Artist = std::string(platform::TrimControls(rest.substr(hyphen + 1)));
     return result;
 }
 

@@ -174,3 +174,12 @@ TEST_F(RenderCommand, PartialWritesAreContinuedAndTheLiveStateIsLeftAlone) {
     EXPECT_EQ(engine::FrameCounter.load(), 12345u);
     engine::ResetMetronomeState();
 }
+
+TEST(RenderCommandLine, SongPageOptionOnlyKeepsTheSongTab) {
+    const app::TCommandLine plain = app::ParseCommandLine({});
+    const app::TCommandLine withSongs = app::ParseCommandLine({"--song-page"});
+    EXPECT_FALSE(plain.SongPage);
+    EXPECT_TRUE(withSongs.SongPage);
+    EXPECT_EQ(withSongs.Action, app::TCommandLine::TAction::RunWindow);
+    EXPECT_THROW(app::ParseCommandLine({"--song-page", "--bpm", "120"}), std::invalid_argument);
+}

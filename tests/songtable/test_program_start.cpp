@@ -1,62 +1,26 @@
 // The player start: a recording stand-in for the desktop's file handler on PATH shows exactly what
 // the started program receives.
+#include "ChildProcesses.h"
 #include "TableFiles.h"
 #include "songtable/ProgramStart.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sstream>
-#include <thread>
 #include <unistd.h>
 
 namespace songtable::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The processes whose parent is this test, with their state letter (Z for a zombie).
-std::vector<std::pair<pid_t, char>> Children() {
-    std::vector<std::pair<pid_t, char>> children;
-    DIR* proc = ::opendir("/proc");
-    while (const dirent* entry = proc ? ::readdir(proc) : nullptr) {
-        const std::string stat = ReadText(fs::path("/proc") / entry->d_name / "stat");
-        // pid (name) state ppid …; the name may hold blanks and parentheses, so read after the last ')'.
-        const auto close = stat.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        char state = 0;
-        int ppid = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == ::getpid())
-            children.emplace_back(std::atoi(entry->d_name), state);
-    }
-    if (proc)
-        ::closedir(proc);
-    return children;
-}
-
-// Waits, within a bound generous enough for a loaded machine, until the condition holds.
-template <typename Condition> bool Eventually(Condition condition) {
-    for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;
-         std::this_thread::sleep_for(10ms))
-        if (condition())
-            return true;
-    return condition();
-}
+using testsupport::ChildProcesses;
+using testsupport::Eventually;
+using testsupport::ReadFileBytes;
 
 class PlayerStart : public ::testing::Test {
 protected:
@@ -77,15 +41,12 @@ protected:
     // The argument list the stand-in received, once it has written it.
     std::vector<std::string> Recorded() {
         EXPECT_TRUE(Eventually([&] { return fs::exists(record_); })) << "the stand-in never ran";
-        std::vector<std::string> args;
-        std::istringstream in(ReadText(record_));
-        for (std::string arg; std::getline(in, arg, '\0');)
-            args.push_back(arg);
-        return args;
+        return testsupport::RecordedArguments(record_);
     }
 
     void ExpectNoChildLeft() {
-        EXPECT_TRUE(Eventually([] { return Children().empty(); })) << Children().size() << " child(ren) left";
+        EXPECT_TRUE(Eventually([] { return ChildProcesses().empty(); }))
+            << ChildProcesses().size() << " child(ren) left";
     }
 
     TTempDir dir;
@@ -120,7 +81,7 @@ TEST_F(PlayerStart, TheStartedProgramInheritsNoOpenFile) {
     const TProgramStart start = StartPlayer("/music/07 Title - Band.mp3");
     EXPECT_EQ(start.Error, 0);
     Recorded();
-    EXPECT_EQ(ReadText(record_.string() + ".fds"), "");
+    EXPECT_EQ(ReadFileBytes(record_.string() + ".fds"), "");
     ::close(pipe[0]);
     ::close(pipe[1]);
     ExpectNoChildLeft();
