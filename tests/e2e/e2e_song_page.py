@@ -16,8 +16,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_window import (SKIP, FAILURES, TITLE, Program, Xvfb, check, click_onsets, count_xruns,
-                        jack_output_ports, read_wav, run)
+from e2e_window import (SKIP, FAILURES, TITLE, Program, Xvfb, check, check_tempo, click_onsets, count_xruns,
+                        jack_output_ports, read_wav, run, sanitizer_build)
 
 HEADER_LENGTH = 161
 RECORD_LENGTH = 263
@@ -121,7 +121,7 @@ def main():
             gaps = [b[0] - a[0] for a, b in zip(onsets, onsets[1:])]
             exact = len(onsets) >= 4 and all(g == 10584 for g in gaps)
             if exact or count_xruns(xrun_log) == xruns_before:
-                check(exact, f"row 7 heard at 250 BPM ({gaps})")
+                check_tempo(gaps, 10584, sanitizer_build(build_dir), "row 7 heard at 250 BPM")
             else:  # a cycle the overloaded server dropped shifts the clicks after it
                 print(f"NOT JUDGED: the tempo heard, as the JACK server dropped cycles (gaps {gaps})")
             p.click((45, ROW_Y[3]))

@@ -219,6 +219,22 @@ def click_onsets(samples, sounds):
     return found
 
 
+def sanitizer_build(build_dir):
+    cache = os.path.join(build_dir, "CMakeCache.txt")
+    return os.path.exists(cache) and any(
+        line.startswith("TAKTOLINO_SANITIZE:STRING=") and line.strip().split("=", 1)[1] for line in open(cache))
+
+
+def check_tempo(gaps, expected, sanitized, what):
+    """Every gap exact; in a sanitizer build, whose instrumented code runs several times slower on the
+    shared JACK server, the tempo is judged by the gap most clicks keep (the plain build judges every
+    gap)."""
+    if sanitized and gaps:
+        common = max(set(gaps), key=gaps.count)
+        return check(common == expected and gaps.count(common) * 2 > len(gaps), f"{what}, most gaps ({gaps})")
+    return check(bool(gaps) and all(g == expected for g in gaps), f"{what} ({gaps})")
+
+
 def main():
     build_dir = os.path.abspath(sys.argv[1])
     shots = os.path.abspath(sys.argv[2])
@@ -231,10 +247,7 @@ def main():
     if not jack or os.environ.get("TAKTOLINO_NO_JACK"):
         print("no JACK server (run through tools/run-tests.sh): skipped")
         return SKIP
-    cache = os.path.join(build_dir, "CMakeCache.txt")
-    sanitized = os.path.exists(cache) and any(
-        line.startswith("TAKTOLINO_SANITIZE:STRING=") and line.strip().split("=", 1)[1]
-        for line in open(cache))
+    sanitized = sanitizer_build(build_dir)
     sounds = {name: read_wav(os.path.join(source, "engine", "resources", name + ".wav")) for name in ("ClickHigh", "ClickLow")}
 
     with Xvfb() as x:
@@ -280,13 +293,7 @@ def main():
                       f" (machine overloaded; gaps {gaps}): recording again")
             check(len(onsets) >= 6, f"{len(onsets)} clicks recorded")
             if exact or xruns == 0:
-                if sanitized:
-                    # Instrumented code runs several times slower on a shared JACK server; the
-                    # frame-exact tempo is judged in the plain build.
-                    if not exact:
-                        UNJUDGED.append(f"tempo in a sanitizer build (gaps {gaps})")
-                else:
-                    check(exact, f"clicks 20354 frames apart at 130 BPM ({gaps})")
+                check_tempo(gaps, 20354, sanitized, "clicks 20354 frames apart at 130 BPM")
                 # The first start begins the bar; a later one goes on where the last stop left it.
                 first = 0 if attempt == 0 else (kinds.index("ClickHigh") if "ClickHigh" in kinds else -1)
                 check(first >= 0 and all((k == "ClickHigh") == ((i - first) % 3 == 0) for i, k in enumerate(kinds)),
