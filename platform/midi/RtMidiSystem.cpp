@@ -94,7 +94,7 @@ std::vector<std::string> PortNames(RtMidi& lister, TRtErrors& errors) {
     return names;
 }
 
-// Opens, on a fresh RtMidi object, the port that carries the listed name now.
+// Opens, on an RtMidi object without an open port, the port that carries the listed name now.
 TMidiResult OpenByName(RtMidi& midi, TRtErrors& errors, const std::string& name, const char* ownPortName) {
     const std::vector<std::string> names = PortNames(midi, errors);
     const auto found = std::find(names.begin(), names.end(), name);
@@ -226,14 +226,27 @@ TMidiResult TRtMidiSystem::OutOpen(TMidiHandle& handle, uint32_t port) {
     if (name.empty())
         return MidiErrBadDeviceId;
     auto open = std::make_unique<TOutPort>();
+    {
+        std::lock_guard lock(mutex_);
+        if (!idleOutputs_.empty()) {
+            open->Out = std::move(idleOutputs_.back());
+            idleOutputs_.pop_back();
+        }
+    }
     TMidiResult result = Guarded(open->Errors, [&] {
-        open->Out = std::make_unique<RtMidiOut>(ApiOf(Backend()), ClientName);
+        if (!open->Out)
+            open->Out = std::make_unique<RtMidiOut>(ApiOf(Backend()), ClientName);
         open->Out->setErrorCallback(&TRtErrors::Record, &open->Errors);
     });
     if (result == MidiNoError)
         result = OpenByName(*open->Out, open->Errors, name, "Taktolino out");
-    if (result != MidiNoError)
+    if (result != MidiNoError) {
+        if (open->Out && !open->Out->isPortOpen()) {
+            std::lock_guard lock(mutex_);
+            idleOutputs_.push_back(std::move(open->Out));
+        }
         return result;
+    }
     handle = open.release()->Handle();
     return MidiNoError;
 }
@@ -241,7 +254,14 @@ TMidiResult TRtMidiSystem::OutOpen(TMidiHandle& handle, uint32_t port) {
 TMidiResult TRtMidiSystem::OutClose(TMidiHandle handle) {
     if (handle == NoMidiHandle)
         return MidiErrInvalidHandle;
-    delete TOutPort::FromHandle(handle);
+    std::unique_ptr<TOutPort> port(TOutPort::FromHandle(handle));
+    if (port->Out) {
+        const TMidiResult result = Guarded(port->Errors, [&] { port->Out->closePort(); });
+        if (result != MidiNoError)
+            return result; // the object is dropped with its port; only a closed one is kept
+        std::lock_guard lock(mutex_);
+        idleOutputs_.push_back(std::move(port->Out));
+    }
     return MidiNoError;
 }
 

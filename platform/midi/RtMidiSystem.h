@@ -7,6 +7,8 @@
 
 #include "MidiSystem.h"
 
+class RtMidiOut;
+
 namespace platform {
 
 // The MIDI services on RtMidi: the ALSA sequencer when it can be opened, else JACK MIDI when a server
@@ -57,6 +59,10 @@ private:
     TBackend backend_ = TBackend::None;
     std::unique_ptr<TLister> outputs_;
     std::unique_ptr<TLister> inputs_;
+    // Output objects whose ports were closed, kept for the next open: RtMidi's JACK output frees its
+    // ring buffer before it closes its JACK client, so deleting one can pull the buffer from under
+    // JACK's process thread.
+    std::vector<std::unique_ptr<RtMidiOut>> idleOutputs_;
 };
 
 } // namespace platform
