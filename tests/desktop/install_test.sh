@@ -73,8 +73,23 @@ else
   fail "taktolino --render"
 fi
 
+# The window itself: shown (offscreen unless a display is given), closed by SIGTERM as a desktop
+# session does; it writes its settings beside the program (the prefix can be written) and the preset
+# list into the current folder.
+export XDG_CONFIG_HOME="$work/config"
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} taktolino >"$work/window.log" 2>&1 &
+window=$!
+sleep 4
+kill -0 "$window" 2>/dev/null || fail "the installed window did not keep running"
+kill -TERM "$window" 2>/dev/null
+status=0
+wait "$window" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/window.log"; fail "the installed window exited with $status on SIGTERM"; }
+[ -f "$prefix/bin/taktolino.ini" ] || fail "the installed window wrote no settings beside the program"
+[ -f TaktolinoPresets.tkd ] || fail "the installed window wrote no preset list into the current folder"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1
 fi
-echo "installed into $prefix: program, desktop entry, metainfo, icons; starts from another folder"
+echo "installed into $prefix: program, desktop entry, metainfo, icons; starts from another folder, window included"
