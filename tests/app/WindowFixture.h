@@ -8,11 +8,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FakeMidiSystem.h"
 #include "app/MainUnit.h"
 #include "midi/SharedDevices.h"
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
-#include "FakeMidiSystem.h"
 #include "ui_MainUnit.h"
 
 namespace apptest {
