@@ -2,7 +2,7 @@
 # Runs every test through CTest with a JACK dummy server up for the 'jack' tests and a private
 # PulseAudio daemon (null sink, ALSA's default device routed to it) for the 'pulse' tests.
 set -uo pipefail
-build_dir=${1:-build}
+build_dir=${1:-build}  # further arguments go to ctest, e.g. -R e2e
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tools/jack-server.sh
 source "$here/jack-server.sh"
@@ -28,4 +28,4 @@ address)
 thread) export TSAN_OPTIONS="suppressions=$here/sanitizers/tsan.supp" ;;
 esac
 
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300 "${@:2}"

@@ -87,7 +87,7 @@ def main():
             run("xdotool", "key", "Return", env=p.env)
             time.sleep(1.0)
             p.process.send_signal(signal.SIGTERM)
-            check(p.wait_exit() == 0, "first run closed")
+            p.check_exit("first run closed")
             table = p.read("bin", "TaktolinoSonglist.dbf") or b""
             # The file in "live" has the name of one already recorded: it gets no record of its own.
             check(len(table) == 162 + 2 * RECORD_LENGTH, f"the table holds two records ({len(table)} bytes)")
@@ -128,7 +128,7 @@ def main():
             p.click(PRESET_TAB)
             p.click(PAGE_BUTTON, wait=1.5)  # "Beenden": the question about the changed table
             run("xdotool", "key", "Return", env=p.env)
-            check(p.wait_exit() == 0, "closed after the question, exit status 0")
+            p.check_exit("closed after the question")
             table = p.read("bin", "TaktolinoSonglist.dbf") or b""
             seven = record_of(table, b"07")
             stored = table[seven + BPM_OFFSET:seven + BPM_OFFSET + 3] if seven is not None else None

@@ -146,6 +146,12 @@ class Program:
         with open(self.stderr_path) as f:
             return f.read()
 
+    def check_exit(self, what):
+        """The program ended with status 0; otherwise its standard error goes with the failure."""
+        status = self.wait_exit()
+        if not check(status == 0, f"{what}, exit status 0"):
+            print(f"     exit status {status}, standard error:\n{self.stderr()}", flush=True)
+
     def rss_kb(self):
         with open(f"/proc/{self.process.pid}/status") as f:
             for line in f:
@@ -307,7 +313,7 @@ def main():
             if check(len(viewable) == 1, "the close button is found"):
                 button = viewable[0]
                 run("xdotool", "mousemove", str(button[4] + 30), str(button[5] + 12), "click", "1", env=p.env)
-            check(p.wait_exit() == 0, "closed by the close button, exit status 0")
+            p.check_exit("closed by the close button")
             settings = p.read("bin", "taktolino.ini")
             bin_dir = os.path.join(p.bin, "")
             check(settings == (f"[Settings]\r\nMP3Path={bin_dir}\r\nClickDevice=0\r\nBars=3\r\n"
@@ -338,7 +344,7 @@ def main():
                     check(p.screenshot(os.path.join(shots, "window-144.png")), "screenshot while running at 144 ppi")
                 p.keys("Down")  # 5/4
                 p.process.send_signal(signal.SIGTERM)
-                check(p.wait_exit() == 0, f"{ppi} ppi: closed by SIGTERM, exit status 0")
+                p.check_exit(f"{ppi} ppi: closed by SIGTERM")
                 settings = p.read("bin", "taktolino.ini") or b""
                 check(b"Bars=5\r\n" in settings, f"{ppi} ppi: settings written on SIGTERM")
                 check(p.read("work", "TaktolinoPresets.tkd") is not None, f"{ppi} ppi: presets written on SIGTERM")
@@ -359,7 +365,7 @@ def main():
                 check(len([b for b in p.windows_named("Taktolino") if b != p.window]) == 0, "the box is gone")
                 p.keys("Down", "Down")  # 6/8
                 p.process.send_signal(signal.SIGTERM)
-                check(p.wait_exit() == 0, "closed cleanly, exit status 0")
+                p.check_exit("closed cleanly")
                 check(b"Bars=6\r\n" in (p.read("bin", "taktolino.ini") or b""), "the window answered the keys")
         finally:
             p.cleanup()
