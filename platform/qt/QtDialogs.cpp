@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -83,6 +85,51 @@ std::optional<std::string> PathOrNothing(const QString& path) {
 
 } // namespace
 
+// Boxes asked for by workers wait here until the GUI thread shows them. The worker hands over only
+// under this lock and wakes the receiver by slot name, so nothing it wrote is read without the lock,
+// whether or not the event queue's own synchronisation is visible to a race checker.
+class TPostedBoxes : public QObject {
+    Q_OBJECT
+public:
+    struct TBox {
+        std::string caption;
+        std::string text;
+        TMsgDlgType type;
+        TMsgDlgButtons buttons;
+    };
+
+    void Post(TBox box) {
+        {
+            std::lock_guard lock(mutex_);
+            boxes_.push_back(std::move(box));
+        }
+        QMetaObject::invokeMethod(this, "ShowPosted", Qt::QueuedConnection);
+    }
+
+private slots:
+    void ShowPosted() {
+        std::vector<TBox> boxes;
+        {
+            std::lock_guard lock(mutex_);
+            boxes.swap(boxes_);
+        }
+        for (const TBox& posted : boxes) {
+            QMessageBox* box = MakeBox(posted.caption, posted.text, posted.type, posted.buttons).release();
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::ApplicationModal);
+            box->show();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<TBox> boxes_;
+};
+
+TQtDialogs::TQtDialogs() : posted_(std::make_unique<TPostedBoxes>()) {}
+
+TQtDialogs::~TQtDialogs() = default;
+
 std::string QtFilterFromPairs(const std::string& filter) {
     const QStringList parts = Q(filter).split('|');
     QStringList entries;
@@ -106,15 +153,7 @@ TModalResult TQtDialogs::MessageDlg(const std::string& caption, const std::strin
         return ResultOf(MakeBox(caption, text, type, buttons)->exec());
     // A worker never waits on the GUI thread (which may itself be waiting for that worker): the box is
     // shown when the GUI thread next runs its event loop, modal but without a nested loop.
-    QMetaObject::invokeMethod(
-        app,
-        [caption, text, type, buttons] {
-            QMessageBox* box = MakeBox(caption, text, type, buttons).release();
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setWindowModality(Qt::ApplicationModal);
-            box->show();
-        },
-        Qt::QueuedConnection);
+    posted_->Post({caption, text, type, buttons});
     return TModalResult::mrNone;
 }
 
@@ -147,3 +186,5 @@ std::optional<std::string> TQtDialogs::SelectDirectory(const std::string& initia
 }
 
 } // namespace platform
+
+#include "QtDialogs.moc"
