@@ -73,6 +73,8 @@ private slots:
     void midiErrorMessageIsAccepted();
     void layoutBeatLampsForSixEightAndBack();
     void codeBuiltGeometryAt96();
+    void fixedTextsShowWhole_data();
+    void fixedTextsShowWhole();
     void noteListsSetTheClickNotes();
     void presetsRoundTripThroughTheWindow();
     void unreadablePresetFileStillStartsTheEngineAndIsKept();
@@ -412,6 +414,33 @@ void MainWindowTest::codeBuiltGeometryAt96() {
     // Laid out for 4/4 at show: the lamps stand 105 apart.
     QCOMPARE(form.BeatLamps[0]->geometry(), QRect(8, 8, 99, 50));
     QCOMPARE(form.BeatLamps[6]->x(), 8 + 6 * 105);
+}
+
+void MainWindowTest::fixedTextsShowWhole_data() {
+    QTest::addColumn<QString>("label");
+    for (const char* name : {"BPMvalueText", "Label1", "Label2", "Label3", "Label7", "StaticText2",
+                             "StaticText3", "StaticText4"})
+        QTest::newRow(name) << QString(name);
+}
+
+// Our font is wider than the one the form was designed with; every line of these texts must still fit
+// inside its label, since a label cuts off what does not.
+void MainWindowTest::fixedTextsShowWhole() {
+    QFETCH(QString, label);
+    TWindowUnderTest window("texts");
+    QVERIFY(window.Open());
+    const auto* text = window.Form->findChild<platform::TLabel*>(label);
+    QVERIFY(text);
+    const int flags = text->alignment() | (text->wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect needed =
+        text->fontMetrics().boundingRect(QRect(0, 0, text->width(), 10000), flags, text->text());
+    QVERIFY2(needed.width() <= text->width() && needed.height() <= text->height(),
+             qPrintable(QString("'%1' needs %2 x %3, has %4 x %5")
+                            .arg(text->text())
+                            .arg(needed.width())
+                            .arg(needed.height())
+                            .arg(text->width())
+                            .arg(text->height())));
 }
 
 void MainWindowTest::noteListsSetTheClickNotes() {
