@@ -1,5 +1,6 @@
 #include "CustomPortaudioThread.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -54,6 +55,22 @@ double SuggestedOutputLatency(const PaDeviceInfo& device) {
 
 } // namespace
 
+// What PortAudio hands a stream's callbacks. It belongs to one stream; when that stream is abandoned it
+// stays allocated for the life of the process, since its host may still call in, and is kept on a list
+// so that it is never taken for a leak.
+struct TCustomPortAudioThread::TStreamLink {
+    PaStreamCallback* callback = nullptr;
+    void* userData = nullptr;
+    std::atomic<uint64_t> served{0};
+    std::atomic<bool> abandoned{false};
+    std::atomic<int> inside{0}; // callbacks between their check of `abandoned` and their return
+    TStreamLink* nextAbandoned = nullptr;
+};
+
+namespace {
+std::atomic<void*> AbandonedLinks{nullptr};
+} // namespace
+
 void PostStatusReport(const std::string& commandName, PaError errorCode, const std::string& text) {
     platform::TMessageTarget* target = StatusWindow.load();
     if (!target)
@@ -75,6 +92,23 @@ TCustomPortAudioThread::TCustomPortAudioThread(TNewThreadManager& manager, PaStr
 TCustomPortAudioThread::~TCustomPortAudioThread() {
     EndThread();
     ReleaseStream();
+}
+
+int TCustomPortAudioThread::LinkedCallback(const void* input, void* output, unsigned long frameCount,
+                                           const PaStreamCallbackTimeInfo* timeInfo,
+                                           PaStreamCallbackFlags flags, void* userData) {
+    auto* link = static_cast<TStreamLink*>(userData);
+    link->served.fetch_add(1, std::memory_order_relaxed);
+    // Either this call sees the stream abandoned, or the abandoning thread sees it inside and waits
+    // for it before the callback's objects go.
+    link->inside.fetch_add(1, std::memory_order_seq_cst);
+    int result = paContinue;
+    if (link->abandoned.load(std::memory_order_seq_cst))
+        std::memset(output, 0, frameCount * 4);
+    else
+        result = link->callback(input, output, frameCount, timeInfo, flags, link->userData);
+    link->inside.fetch_sub(1, std::memory_order_release);
+    return result;
 }
 
 void TCustomPortAudioThread::CopyInputToOutput(const void* input, void* output) {
@@ -164,13 +198,17 @@ void TCustomPortAudioThread::OpenStream(const std::string& callbackAddress) {
     // Output only: the metronome plays and never records. The input parameters are still kept for the
     // format reports, but opening an input side would open the microphone, connect capture ports on
     // JACK, and lose the click on a device whose input cannot run at this rate.
+    auto link = std::make_unique<TStreamLink>();
+    link->callback = callback;
+    link->userData = Config.get();
     PaStream* stream = nullptr;
     PaError result = Pa_OpenStream(&stream, nullptr, &OutputParameters, Config->SampleRate,
-                                   Config->FramesPerBuffer, paClipOff, callback, Config.get());
+                                   Config->FramesPerBuffer, paClipOff, &LinkedCallback, link.get());
     if (result == paNoError) {
         // A stream already held would run on with no handle left to stop it.
         CloseHeldStream();
         Config->Stream = stream;
+        heldLink_ = std::move(link);
         if (const PaStreamInfo* info = Pa_GetStreamInfo(stream))
             outputLatencyFrames_.store(static_cast<uint32_t>(std::lround(info->outputLatency * 44100.0)),
                                        std::memory_order_relaxed);
@@ -181,14 +219,54 @@ void TCustomPortAudioThread::OpenStream(const std::string& callbackAddress) {
 void TCustomPortAudioThread::CloseHeldStream() {
     if (!Config->Stream)
         return;
-    if (Pa_IsStreamStopped(Config->Stream) == 0)
+    if (Pa_IsStreamStopped(Config->Stream) == 0) {
+        // A host whose server has gone (JACK stopped or crashed) never calls back again, and PortAudio's
+        // JACK host then waits ten minutes for the callback to acknowledge a stop or close: closing the
+        // window would hang, and the settings written after it would be lost.
+        if (!HeldStreamServed()) {
+            AbandonHeldStream();
+            return;
+        }
         Pa_StopStream(Config->Stream);
+    }
     Pa_CloseStream(Config->Stream);
+    ForgetStream();
+}
+
+bool TCustomPortAudioThread::HeldStreamServed() const {
+    using namespace std::chrono;
+    const uint64_t before = heldLink_->served.load(std::memory_order_relaxed);
+    // Two host periods and more: JACK calls back every period; ALSA may fill its whole latency at once.
+    const PaStreamInfo* info = Pa_GetStreamInfo(Config->Stream);
+    const auto limit = std::max<steady_clock::duration>(
+        milliseconds(500),
+        duration_cast<steady_clock::duration>(duration<double>(info ? 2 * info->outputLatency : 0)));
+    const auto end = steady_clock::now() + limit;
+    do {
+        std::this_thread::sleep_for(milliseconds(2));
+        if (heldLink_->served.load(std::memory_order_relaxed) != before)
+            return true;
+    } while (steady_clock::now() < end);
+    return false;
+}
+
+void TCustomPortAudioThread::AbandonHeldStream() {
+    heldLink_->abandoned.store(true, std::memory_order_seq_cst);
+    // A callback cannot block, so one still inside ends within its buffer's time.
+    while (heldLink_->inside.load(std::memory_order_acquire) != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    TStreamLink* link = heldLink_.release();
+    void* head = AbandonedLinks.load();
+    do
+        link->nextAbandoned = static_cast<TStreamLink*>(head);
+    while (!AbandonedLinks.compare_exchange_weak(head, link));
+    abandoned_ = true;
     ForgetStream();
 }
 
 void TCustomPortAudioThread::ForgetStream() {
     Config->Stream = nullptr;
+    heldLink_.reset();
     outputLatencyFrames_.store(NoLatency, std::memory_order_relaxed);
 }
 
@@ -246,6 +324,9 @@ bool TCustomPortAudioThread::HandleThreadMessage(const TThreadMessageObject& mes
 
 void TCustomPortAudioThread::ReleaseStream() {
     CloseHeldStream();
+    // Terminating would close the abandoned stream, and wait as a close does.
+    if (abandoned_)
+        return;
     for (; initialisedCount_ > 0; --initialisedCount_)
         Pa_Terminate();
 }

@@ -68,6 +68,20 @@ protected:
     void ReleaseStream();
 
 private:
+    struct TStreamLink;
+
+    // Threads: the stream callback. Counts the call and hands it on to the callback the stream was
+    // opened with, or fills silence once the stream has been left to the process's end.
+    static int LinkedCallback(const void* input, void* output, unsigned long frameCount,
+                              const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags flags,
+                              void* userData);
+    // Threads: worker, or the destroying thread once the worker has ended. Whether the host still calls
+    // the held stream back; waits for one more call, at most a few host periods.
+    bool HeldStreamServed() const;
+    // Threads: as CloseHeldStream. Gives up a stream its host no longer serves without stopping or
+    // closing it, which would wait for a callback that never comes.
+    void AbandonHeldStream();
+
     // Threads: worker. The stream is opened output-only; a stream already held is stopped and closed
     // once the new one has opened, and kept when the new one fails.
     void OpenStream(const std::string& callbackAddress);
@@ -76,7 +90,9 @@ private:
     void ForgetStream();
     void ReportFormatSupport();
 
-    int initialisedCount_ = 0; // Pa_Initialize calls not yet balanced by Pa_Terminate
+    int initialisedCount_ = 0;              // Pa_Initialize calls not yet balanced by Pa_Terminate
+    std::unique_ptr<TStreamLink> heldLink_; // what the held stream's callbacks reach
+    bool abandoned_ = false;                // a stream was left open: PortAudio must not be terminated
     static constexpr uint32_t NoLatency = UINT32_MAX;
     std::atomic<uint32_t> outputLatencyFrames_{NoLatency};
 };
