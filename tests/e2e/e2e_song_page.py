@@ -9,15 +9,14 @@ Usage: e2e_song_page.py BUILD_DIR SOURCE_DIR
 Exit status 77 (skipped) when Xvfb, xdotool or a JACK server is missing.
 """
 import os
-import shutil
 import signal
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_window import (SKIP, FAILURES, TITLE, Program, Xvfb, check, check_tempo, click_onsets, count_xruns,
-                        jack_output_ports, read_wav, run, sanitizer_build)
+from e2e_window import (SKIP, FAILURES, TITLE, Program, Xvfb, check, check_tempo, click_onsets, click_sounds,
+                        count_xruns, jack_output_ports, jack_server_for, read_wav, run, sanitizer_build)
 
 HEADER_LENGTH = 161
 RECORD_LENGTH = 263
@@ -55,16 +54,10 @@ def record_of(table, number):
 def main():
     build_dir = os.path.abspath(sys.argv[1])
     source = os.path.abspath(sys.argv[2])
-    for tool in ("Xvfb", "xdotool", "jack_rec", "jack_lsp"):
-        if not shutil.which(tool):
-            print(f"{tool} not found: skipped")
-            return SKIP
-    jack = os.environ.get("JACK_DEFAULT_SERVER")
-    if not jack or os.environ.get("TAKTOLINO_NO_JACK"):
-        print("no JACK server (run through tools/run-tests.sh): skipped")
+    jack = jack_server_for(("Xvfb", "xdotool", "jack_rec", "jack_lsp"))
+    if not jack:
         return SKIP
-    sounds = {name: read_wav(os.path.join(source, "engine", "resources", name + ".wav"))
-              for name in ("ClickHigh", "ClickLow")}
+    sounds = click_sounds(source)
 
     with Xvfb() as x:
         p = SongProgram(build_dir, x.display, jack_server=jack)

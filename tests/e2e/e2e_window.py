@@ -225,6 +225,23 @@ def click_onsets(samples, sounds):
     return found
 
 
+def jack_server_for(tools):
+    """The JACK server to run against, or None (with the reason printed) when it or a tool is missing."""
+    for tool in tools:
+        if not shutil.which(tool):
+            print(f"{tool} not found: skipped")
+            return None
+    jack = os.environ.get("JACK_DEFAULT_SERVER")
+    if not jack or os.environ.get("TAKTOLINO_NO_JACK"):
+        print("no JACK server (run through tools/run-tests.sh): skipped")
+        return None
+    return jack
+
+
+def click_sounds(source):
+    return {name: read_wav(os.path.join(source, "engine", "resources", name + ".wav")) for name in ("ClickHigh", "ClickLow")}
+
+
 def sanitizer_build(build_dir):
     cache = os.path.join(build_dir, "CMakeCache.txt")
     return os.path.exists(cache) and any(
@@ -245,16 +262,11 @@ def main():
     build_dir = os.path.abspath(sys.argv[1])
     shots = os.path.abspath(sys.argv[2])
     source = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else os.path.dirname(os.path.dirname(os.path.dirname(__file__)))
-    for tool in ("Xvfb", "xdotool", "xwininfo", "import", "convert", "jack_rec", "jack_lsp"):
-        if not shutil.which(tool):
-            print(f"{tool} not found: skipped")
-            return SKIP
-    jack = os.environ.get("JACK_DEFAULT_SERVER")
-    if not jack or os.environ.get("TAKTOLINO_NO_JACK"):
-        print("no JACK server (run through tools/run-tests.sh): skipped")
+    jack = jack_server_for(("Xvfb", "xdotool", "xwininfo", "import", "convert", "jack_rec", "jack_lsp"))
+    if not jack:
         return SKIP
     sanitized = sanitizer_build(build_dir)
-    sounds = {name: read_wav(os.path.join(source, "engine", "resources", name + ".wav")) for name in ("ClickHigh", "ClickLow")}
+    sounds = click_sounds(source)
 
     with Xvfb() as x:
         # 1. Tempo and metre by keys, a recorded click, lamps in a screenshot, closed by the close button.
