@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "TempFolders.h"
 #include "app/CommandLine.h"
 #include "engine/ClickTrackRenderer.h"
 #include "engine/MetronomeState.h"
@@ -29,7 +30,7 @@ struct RunResult {
 
 RunResult Taktolino(const std::string& args) {
     // One file per test process: ctest runs the tests of this binary in parallel processes.
-    const fs::path errFile = fs::temp_directory_path() / ("taktolino-stderr-" + std::to_string(::getpid()));
+    const fs::path errFile = testsupport::TTempRoot::Path() / "stderr";
     const std::string command =
         std::string(TAKTOLINO_EXE) + " " + args + " 2>" + errFile.string() + " >/dev/null";
     const int raw = std::system(command.c_str());
@@ -42,8 +43,7 @@ RunResult Taktolino(const std::string& args) {
 class RenderCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("taktolino-render-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        dir_ = testsupport::NewTempFolder("render");
     }
     void TearDown() override { fs::remove_all(dir_); }
     fs::path dir_;

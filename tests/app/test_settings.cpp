@@ -7,6 +7,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "TempFolders.h"
 #include "app/AppPaths.h"
 #include "app/Settings.h"
 
@@ -29,9 +30,7 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
 class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("taktolino-settings-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
+        dir_ = testsupport::NewTempFolder("settings");
         fs::create_directories(dir_ / "songs");
         file_ = (dir_ / "taktolino.ini").string();
     }

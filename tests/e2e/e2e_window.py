@@ -280,7 +280,7 @@ def main():
             ports = [port for port in jack_output_ports(p.env) if port not in before]
             check(len(ports) == 2, f"the program's two JACK output ports appear ({ports})")
             p.keys("shift+Right", "Up")  # 130 BPM, 3/4
-            xrun_log = os.path.join(os.environ.get("TMPDIR", "/tmp"), jack + ".log")
+            xrun_log = os.environ.get("TAKTOLINO_JACK_LOG", "")
             for attempt in range(3):
                 record = os.path.join(p.root, f"click{attempt}.wav")
                 xruns_before = count_xruns(xrun_log)

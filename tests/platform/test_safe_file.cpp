@@ -16,6 +16,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "TempFolders.h"
 #include "platform/SafeFile.h"
 
 namespace fs = std::filesystem;
@@ -37,9 +38,7 @@ void Put(const fs::path& path, const std::string& text) {
 class SafeFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "taktolino-safefile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = testsupport::NewTempFolder("safefile");
     }
     void TearDown() override { fs::remove_all(dir_); }
 
