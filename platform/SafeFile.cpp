@@ -179,29 +179,27 @@ bool TSafeFileWriter::OpenUnnamed() {
 }
 
 int TSafeFileWriter::OpenNamed() {
-    for (unsigned attempt = 0;; ++attempt) {
-        tempName_ = TempNameFor(finalName_, attempt);
-        pendingSlot_ = ClaimPendingName(tempName_);
+    return WithFreshTempName([this] {
         fd_ = ::open(tempName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0)
-            return 0;
-        const int error = errno;
-        ReleasePendingName(pendingSlot_);
-        tempName_.clear();
-        if (error != EEXIST || attempt >= 100)
-            return error;
-    }
+        return fd_ >= 0;
+    });
 }
 
 // Gives the unnamed file a hidden name beside the target, as the rename needs one: a file cannot be
 // linked over an existing name.
 int TSafeFileWriter::NameUnnamed() {
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    return WithFreshTempName([&] {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tempName_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
+}
+
+int TSafeFileWriter::WithFreshTempName(const std::function<bool()>& make) {
     for (unsigned attempt = 0;; ++attempt) {
         tempName_ = TempNameFor(finalName_, attempt);
-        // Registered first: a signal between the link and the rename finds the name.
+        // Registered first: a signal right after `make` finds the name.
         pendingSlot_ = ClaimPendingName(tempName_);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tempName_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (make())
             return 0;
         const int error = errno;
         ReleasePendingName(pendingSlot_);

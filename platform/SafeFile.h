@@ -61,6 +61,9 @@ private:
     bool OpenUnnamed();
     int OpenNamed();
     int NameUnnamed();
+    // Calls `make` (which creates tempName_ and returns false with errno on failure) on fresh hidden
+    // names beside the target until one is free; 0 or the system's error number.
+    int WithFreshTempName(const std::function<bool()>& make);
     void Discard();
 
     std::string target_; // as given; the name finally written is resolved by Open
