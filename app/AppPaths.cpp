@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include "Settings.h"
 
 namespace app {
 
@@ -24,7 +25,12 @@ std::string ProgramFolder() {
 }
 
 std::string DataFolder(const std::string& programFolder) {
-    if (access(programFolder.c_str(), W_OK) == 0)
+    // Any kind of entry counts, also a link whose target is missing: the user's wish is plain.
+    auto beside = [&](const std::string& name) {
+        struct stat entry {};
+        return ::lstat((programFolder + name).c_str(), &entry) == 0;
+    };
+    if (beside(PortableMarkerName) || beside(SettingsFileName))
         return programFolder;
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     std::string base;

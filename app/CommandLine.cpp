@@ -2,11 +2,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
 
 #include "engine/ClickPlayer.h"
 #include "engine/ClickTrackRenderer.h"
+#include "platform/SafeFile.h"
 
 namespace app {
 
@@ -118,6 +120,8 @@ uint64_t ClickTrackFrames(const TCommandLine& command) {
 }
 
 int RunRender(const TCommandLine& command) {
+    // Ctrl+C, a kill or a closed terminal during a long export leaves no temporary file behind.
+    platform::RemoveTemporaryFilesOnSignals({SIGINT, SIGTERM, SIGHUP});
     const engine::TClickTrackRequest request{command.Bpm, command.BeatsPerBar, ClickTrackFrames(command)};
     const std::string error = engine::WriteClickTrack(command.RenderPath, request);
     if (!error.empty()) {

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -38,6 +40,50 @@ int KindError(mode_t mode) {
     if (S_ISDIR(mode))
         return EISDIR;
     return S_ISREG(mode) ? 0 : NotARegularFile;
+}
+
+// The named temporary files of writers not yet committed, where a signal handler can read them: fixed
+// slots, as a handler may not allocate or lock. A slot is free, claimed while its name is being copied
+// in, and named once a handler may remove the name. More writers at once than slots is harmless:
+// those go unregistered and are only cleaned up by their own failure paths.
+enum : int { SlotFree, SlotClaimed, SlotNamed };
+struct TPendingName {
+    std::atomic<int> State{SlotFree};
+    char Name[PATH_MAX];
+};
+TPendingName PendingNames[8];
+static_assert(std::atomic<int>::is_always_lock_free, "read by a signal handler");
+
+int ClaimPendingName(const std::string& name) {
+    if (name.size() >= PATH_MAX)
+        return -1;
+    for (int slot = 0; slot < static_cast<int>(std::size(PendingNames)); ++slot) {
+        int expected = SlotFree;
+        if (PendingNames[slot].State.compare_exchange_strong(expected, SlotClaimed)) {
+            std::memcpy(PendingNames[slot].Name, name.c_str(), name.size() + 1);
+            PendingNames[slot].State.store(SlotNamed);
+            return slot;
+        }
+    }
+    return -1;
+}
+
+void ReleasePendingName(int& slot) {
+    if (slot >= 0)
+        PendingNames[slot].State.store(SlotFree);
+    slot = -1;
+}
+
+// Async-signal-safe: unlink, sigaction and raise only.
+void RemovePendingNamesAndEnd(int signal) {
+    for (TPendingName& pending : PendingNames)
+        if (pending.State.load() == SlotNamed)
+            ::unlink(pending.Name);
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    ::sigaction(signal, &action, nullptr);
+    // Delivered with the default action as soon as this handler returns and unblocks it.
+    ::raise(signal);
 }
 
 // Syncs the folder that holds the file, so that a rename into it is on disk too.
@@ -105,17 +151,9 @@ int TSafeFileWriter::Open() {
     if (exists)
         if (const int error = KindError(existing.st_mode); error != 0)
             return error;
-    for (unsigned attempt = 0;; ++attempt) {
-        tempName_ = TempNameFor(finalName_, attempt);
-        fd_ = ::open(tempName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0)
-            break;
-        if (errno != EEXIST || attempt >= 100) {
-            const int error = errno;
-            tempName_.clear();
+    if (!OpenUnnamed())
+        if (const int error = OpenNamed(); error != 0)
             return error;
-        }
-    }
     if (exists) {
         // Owner and group as far as permitted: another user's file keeps at least its group when we
         // belong to it. Before the mode, because a change of owner clears the set-ID bits.
@@ -124,6 +162,51 @@ int TSafeFileWriter::Open() {
         ::fchmod(fd_, existing.st_mode & 07777);
     }
     return 0;
+}
+
+bool TSafeFileWriter::OpenUnnamed() {
+    // Naming the file at the end goes through its /proc link (linking by descriptor alone takes a
+    // privilege); without /proc the file gets its name from the start.
+    if (::access("/proc/self/fd", X_OK) != 0)
+        return false;
+    std::filesystem::path folder = std::filesystem::path(finalName_).parent_path();
+    if (folder.empty())
+        folder = ".";
+    // File systems without unnamed files (FAT, NFS, many FUSE ones) refuse this; any failure is met
+    // again, and reported, by the named way.
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    return fd_ >= 0;
+}
+
+int TSafeFileWriter::OpenNamed() {
+    return WithFreshTempName([this] {
+        fd_ = ::open(tempName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return fd_ >= 0;
+    });
+}
+
+// Gives the unnamed file a hidden name beside the target, as the rename needs one: a file cannot be
+// linked over an existing name.
+int TSafeFileWriter::NameUnnamed() {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    return WithFreshTempName([&] {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tempName_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
+}
+
+int TSafeFileWriter::WithFreshTempName(const std::function<bool()>& make) {
+    for (unsigned attempt = 0;; ++attempt) {
+        tempName_ = TempNameFor(finalName_, attempt);
+        // Registered first: a signal right after `make` finds the name.
+        pendingSlot_ = ClaimPendingName(tempName_);
+        if (make())
+            return 0;
+        const int error = errno;
+        ReleasePendingName(pendingSlot_);
+        tempName_.clear();
+        if (error != EEXIST || attempt >= 100)
+            return error;
+    }
 }
 
 int TSafeFileWriter::Write(const void* data, std::size_t size, int shortWriteResult) {
@@ -142,6 +225,11 @@ int TSafeFileWriter::Commit() {
         Discard();
         return error;
     }
+    if (tempName_.empty())
+        if (const int error = NameUnnamed(); error != 0) {
+            Discard();
+            return error;
+        }
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0 || ::rename(tempName_.c_str(), finalName_.c_str()) != 0) {
@@ -149,6 +237,7 @@ int TSafeFileWriter::Commit() {
         Discard();
         return error;
     }
+    ReleasePendingName(pendingSlot_);
     tempName_.clear();
     return SyncFolderOf(finalName_, sync_);
 }
@@ -159,7 +248,20 @@ void TSafeFileWriter::Discard() {
     fd_ = -1;
     if (!tempName_.empty())
         ::unlink(tempName_.c_str());
+    ReleasePendingName(pendingSlot_);
     tempName_.clear();
+}
+
+void RemoveTemporaryFilesOnSignals(std::initializer_list<int> signals) {
+    for (const int signal : signals) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = RemovePendingNamesAndEnd;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 std::string WriteFileReplacing(const std::string& fileName, std::string_view bytes) {

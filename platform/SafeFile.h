@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -26,10 +27,13 @@ int ResolveFileLinks(const std::string& fileName, std::string& resolved);
 // Replaces a file only once all of its new content is on disk: the bytes go to a temporary file in the
 // folder of the file the name finally stands for (a symbolic link stays a link and its target gets the
 // new content), which is renamed over it by Commit; then the folder is synced too, so the rename
-// itself survives a crash. Until the rename, and whenever a step fails, the target stays as it was; a
-// temporary file that was not committed is removed. A target that exists and is not a regular file is
-// refused. The replacement keeps the permissions of the file it replaces, and its owner and group as
-// far as the system permits.
+// itself survives a crash. Until the rename, and whenever a step fails, the target stays as it was.
+// The temporary file has no name while it is written where the file system offers that (O_TMPFILE):
+// a process that ends before Commit, however it ends, leaves nothing behind. Elsewhere it is a hidden
+// name beside the target, removed when it is not committed, and by RemoveTemporaryFilesOnSignals when
+// the process is ended by a signal. A target that exists and is not a regular file is refused. The
+// replacement keeps the permissions of the file it replaces, and its owner and group as far as the
+// system permits.
 class TSafeFileWriter {
 public:
     // The write call; tests pass one that fails half way, as real disks do only when full or broken.
@@ -47,21 +51,35 @@ public:
     // Writes one block in one call: 0, `shortWriteResult` when fewer bytes were taken, or the system's
     // error number.
     int Write(const void* data, std::size_t size, int shortWriteResult);
-    // Flushes, closes, renames over the target and syncs its folder; 0 or the system's error number.
+    // Flushes, names the file if it has no name yet, closes it, renames it over the target and syncs
+    // the folder; 0 or the system's error number.
     // A failing folder sync is reported although the file has been replaced: its new content may not
     // survive a crash.
     int Commit();
 
 private:
+    bool OpenUnnamed();
+    int OpenNamed();
+    int NameUnnamed();
+    // Calls `make` (which creates tempName_ and returns false with errno on failure) on fresh hidden
+    // names beside the target until one is free; 0 or the system's error number.
+    int WithFreshTempName(const std::function<bool()>& make);
     void Discard();
 
     std::string target_; // as given; the name finally written is resolved by Open
     TWriteCall write_;
     TSyncCall sync_;
     std::string finalName_;
-    std::string tempName_;
+    std::string tempName_; // while the temporary file has a name
+    int pendingSlot_ = -1; // where a signal handler finds tempName_, or -1
     int fd_ = -1;
 };
+
+// For a program that lets these signals end it (the click-track export): each of them whose action is
+// the default one gets a handler that removes the named temporary files of the writers not yet
+// committed and then ends the process by the same signal, as the default action would have. A signal
+// the process ignores stays ignored. Threads: the main thread, before the writers start.
+void RemoveTemporaryFilesOnSignals(std::initializer_list<int> signals);
 
 // Replaces the file with the bytes, or leaves it as it was. Returns an error text naming the file and
 // the reason, empty on success.

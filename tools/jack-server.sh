@@ -11,13 +11,16 @@ start_jack_server() {
   # busy machine) gives the server's process threads real-time priority, as on a musician's desktop.
   local realtime=--no-realtime
   [ "${TAKTOLINO_JACK_REALTIME:-0}" = 1 ] && realtime="--realtime -P 70"
+  # The server's log, where the end-to-end tests count the cycles a client missed; removed at the end.
+  export TAKTOLINO_JACK_LOG="${TMPDIR:-/tmp}/$name.log"
   # shellcheck disable=SC2086
-  jackd $realtime -n "$name" -d dummy -r 44100 -p 512 >"${TMPDIR:-/tmp}/$name.log" 2>&1 &
+  jackd $realtime -n "$name" -d dummy -r 44100 -p 512 >"$TAKTOLINO_JACK_LOG" 2>&1 &
   JACK_PID=$!
   trap 'stop_jack_server' EXIT INT TERM
   export JACK_DEFAULT_SERVER="$name"
   if ! timeout 10 jack_wait -w -s "$name" >/dev/null 2>&1; then
-    echo "JACK dummy server did not come up (log: ${TMPDIR:-/tmp}/$name.log): tests labelled 'jack' will skip"
+    echo "JACK dummy server did not come up: tests labelled 'jack' will skip. Its log:"
+    tail -n 5 "$TAKTOLINO_JACK_LOG"
     stop_jack_server
     unset JACK_DEFAULT_SERVER
     export TAKTOLINO_NO_JACK=1
@@ -31,5 +34,9 @@ stop_jack_server() {
     kill "$JACK_PID" 2>/dev/null
     wait "$JACK_PID" 2>/dev/null
     JACK_PID=""
+  fi
+  if [ -n "${TAKTOLINO_JACK_LOG:-}" ]; then
+    rm -f "$TAKTOLINO_JACK_LOG"
+    unset TAKTOLINO_JACK_LOG
   fi
 }

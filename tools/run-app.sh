@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Starts the metronome window from the build folder (its settings file is kept beside the executable).
+# Starts the metronome window from the build folder, a portable copy (taktolino.portable beside the
+# executable): its settings file and song table stay there.
 set -euo pipefail
 build_dir=${1:-build}
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

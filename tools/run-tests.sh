@@ -10,6 +10,15 @@ source "$here/jack-server.sh"
 source "$here/pulse-server.sh"
 start_jack_server
 start_pulse_server
+# Qt wants a runtime folder of the user's; without one (a console log-in, CI) it falls back to one in
+# the temporary folder, which the tests' leftover check would report. A private one, removed at the end.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/taktolino-runtime.XXXXXX")
+  export XDG_RUNTIME_DIR
+  previous=$(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT\$//")
+  # shellcheck disable=SC2064
+  trap "rm -rf '$XDG_RUNTIME_DIR'; $previous" EXIT INT TERM
+fi
 export QT_QPA_PLATFORM=offscreen
 export TAKTOLINO_AUDIO_HOST=JACK
 

@@ -118,6 +118,15 @@ void RunFor(int milliseconds) {
         QTest::qWait(50);
 }
 
+// The benchmark's scratch folder, removed with what the window wrote there.
+struct TScratchFolder {
+    std::filesystem::path Path;
+    ~TScratchFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(Path, error);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -126,6 +135,8 @@ int main(int argc, char** argv) {
     platform::TDialogsGuard boxesInForce(boxes);
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("taktolino-bench-window-" + std::to_string(getpid()));
+    // Declared before the window, so removed after it has closed and written its files.
+    const TScratchFolder scratch{dir};
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeMidiSystem.h"
+#include "TempFolders.h"
 #include "app/MainUnit.h"
 #include "midi/SharedDevices.h"
 #include "platform/Dialogs.h"
@@ -22,10 +23,7 @@ namespace apptest {
 class TWindowUnderTest {
 public:
     explicit TWindowUnderTest(const std::string& name) {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("taktolino-window-" + std::to_string(getpid()) + "-" + name);
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = testsupport::NewTempFolder("window-" + name);
         previousDir_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
         midi::FreeMidiDevices();

@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +18,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ChildProcesses.h"
+#include "FileBytes.h"
+#include "TempFolders.h"
 #include "app/CommandLine.h"
 #include "engine/ClickTrackRenderer.h"
 #include "engine/MetronomeState.h"
@@ -29,7 +37,7 @@ struct RunResult {
 
 RunResult Taktolino(const std::string& args) {
     // One file per test process: ctest runs the tests of this binary in parallel processes.
-    const fs::path errFile = fs::temp_directory_path() / ("taktolino-stderr-" + std::to_string(::getpid()));
+    const fs::path errFile = testsupport::TTempRoot::Path() / "stderr";
     const std::string command =
         std::string(TAKTOLINO_EXE) + " " + args + " 2>" + errFile.string() + " >/dev/null";
     const int raw = std::system(command.c_str());
@@ -41,10 +49,7 @@ RunResult Taktolino(const std::string& args) {
 
 class RenderCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("taktolino-render-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
+    void SetUp() override { dir_ = testsupport::NewTempFolder("render"); }
     void TearDown() override { fs::remove_all(dir_); }
     fs::path dir_;
 };
@@ -183,3 +188,147 @@ TEST(RenderCommandLine, SongPageOptionOnlyKeepsTheSongTab) {
     EXPECT_EQ(withSongs.Action, app::TCommandLine::TAction::RunWindow);
     EXPECT_THROW(app::ParseCommandLine({"--song-page", "--bpm", "120"}), std::invalid_argument);
 }
+
+namespace {
+
+// Every name in the folder.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The file a process is writing in a folder, seen through its open descriptors: the name the
+// descriptor stands for (" (deleted)" at its end for a file without a name) and its size so far.
+struct TFileBeingWritten {
+    std::string Link;
+    uintmax_t Size = 0;
+};
+
+std::optional<TFileBeingWritten> FileBeingWritten(pid_t pid, const fs::path& folder) {
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string link = fs::read_symlink(fd.path(), error).string();
+        struct stat info {};
+        if (!error && link.rfind(folder.string() + "/", 0) == 0 && ::stat(fd.path().c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode))
+            return TFileBeingWritten{link, static_cast<uintmax_t>(info.st_size)};
+    }
+    return std::nullopt;
+}
+
+// Starts the program with extra environment entries; its standard error goes to `errors`.
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment,
+            const fs::path& errors) {
+    std::vector<std::string> environment = extraEnvironment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        if (std::none_of(extraEnvironment.begin(), extraEnvironment.end(),
+                         [&](const std::string& extra) { return extra.rfind(name + "=", 0) == 0; }))
+            environment.push_back(text);
+    }
+    std::vector<char*> argv{const_cast<char*>(TAKTOLINO_EXE)};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, TAKTOLINO_EXE, &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// An hour's track (635 MB) stopped by a signal while it is being written.
+struct TInterruption {
+    const char* Name;
+    int Signal;
+    bool UnnamedFiles; // false: as on FAT or NFS, played by a preloaded library
+    bool TargetExists;
+};
+
+void PrintTo(const TInterruption& interruption, std::ostream* out) {
+    *out << interruption.Name;
+}
+
+class InterruptedRender : public RenderCommand, public ::testing::WithParamInterface<TInterruption> {};
+
+TEST_P(InterruptedRender, EndsByTheSignalAndLeavesTheFolderAsItWas) {
+    const TInterruption& interruption = GetParam();
+    const int probe = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe >= 0)
+        ::close(probe);
+    else if (interruption.UnnamedFiles)
+        GTEST_SKIP() << "the file system of " << dir_ << " has no unnamed files";
+    const fs::path target = dir_ / "click.wav";
+    if (interruption.TargetExists)
+        std::ofstream(target, std::ios::binary) << "earlier take";
+    const auto before = Names(dir_);
+
+    std::vector<std::string> environment;
+    if (!interruption.UnnamedFiles) {
+        const char* preloaded = std::getenv("LD_PRELOAD");
+        environment.push_back(std::string("LD_PRELOAD=") + NO_UNNAMED_FILES +
+                              (preloaded && *preloaded ? std::string(":") + preloaded : ""));
+    }
+    const fs::path errors = testsupport::TTempRoot::Path() / "render-errors";
+    const pid_t pid =
+        Spawn({"--render", target.string(), "--bpm", "120", "--seconds", "3600"}, environment, errors);
+    ASSERT_GT(pid, 0);
+
+    // Some megabytes in, the program is held still, so that the signal surely meets the write: the
+    // whole track takes well under a second.
+    const bool started = testsupport::Eventually([&] {
+        const auto writing = FileBeingWritten(pid, dir_);
+        return writing && writing->Size > (4u << 20);
+    });
+    ::kill(pid, SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+    const std::optional<TFileBeingWritten> writing = FileBeingWritten(pid, dir_);
+    const auto whileWriting = Names(dir_);
+    ::kill(pid, interruption.Signal);
+    ::kill(pid, SIGCONT);
+    if (WIFSTOPPED(status)) {
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    }
+    const std::string errorText = testsupport::ReadFileBytes(errors);
+    fs::remove(errors);
+    ASSERT_TRUE(started && writing && writing->Size < 44u + 3600u * 44100u * 4u)
+        << "the signal did not come half way through the write; standard error: " << errorText;
+
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == interruption.Signal)
+        << "status " << status << "; standard error: " << errorText;
+    EXPECT_EQ(errorText, "");
+    EXPECT_EQ(Names(dir_), before) << "no temporary file";
+    if (interruption.TargetExists) {
+        EXPECT_EQ(testsupport::ReadFileBytes(target), "earlier take");
+    }
+
+    // How it was written: without a name where the file system offers that, else under a hidden one.
+    const bool unnamed = writing->Link.ends_with(" (deleted)");
+    EXPECT_EQ(unnamed, interruption.UnnamedFiles) << writing->Link;
+    EXPECT_EQ(whileWriting.size(), before.size() + (unnamed ? 0 : 1)) << writing->Link;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRender,
+                         ::testing::Values(TInterruption{"InterruptNewFile", SIGINT, true, false},
+                                           TInterruption{"TerminateOverAnEarlierTake", SIGTERM, true, true},
+                                           TInterruption{"KillOverAnEarlierTake", SIGKILL, true, true},
+                                           TInterruption{"InterruptWithoutUnnamedFiles", SIGINT, false, true},
+                                           TInterruption{"TerminateWithoutUnnamedFiles", SIGTERM, false,
+                                                         false},
+                                           TInterruption{"HangUpWithoutUnnamedFiles", SIGHUP, false, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
+#include "TempFolders.h"
 #include "app/AppPaths.h"
 #include "app/Settings.h"
 
@@ -29,9 +31,7 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
 class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("taktolino-settings-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
+        dir_ = testsupport::NewTempFolder("settings");
         fs::create_directories(dir_ / "songs");
         file_ = (dir_ / "taktolino.ini").string();
     }
@@ -122,15 +122,59 @@ TEST_F(SettingsFile, AFileThatCannotBeWrittenIsReported) {
     EXPECT_NE(app::WriteSettingsFile(file_, app::TSettings{}, {}), "");
 }
 
-TEST_F(SettingsFile, AnInstalledProgramKeepsItsDataInTheConfigurationFolder) {
-    const std::string writable = dir_.string() + "/";
-    EXPECT_EQ(app::DataFolder(writable), writable);
+// Where the settings file and the song table live, by what the user placed beside the program. The
+// program's folder can always be written here, as in a user's install under ~/.local/bin or root's
+// under /usr/local/bin: that alone never makes a copy portable.
+struct TProgramFolder {
+    const char* Name;
+    std::vector<std::string> Beside; // files beside the executable
+    bool Portable;
+};
+
+void PrintTo(const TProgramFolder& folder, std::ostream* out) {
+    *out << folder.Name;
+}
+
+class DataFolderChoice : public SettingsFile, public ::testing::WithParamInterface<TProgramFolder> {};
+
+TEST_P(DataFolderChoice, IsBesideTheProgramOnlyWhenMarkedPortable) {
+    const fs::path bin = dir_ / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "taktolino") << "program";
+    for (const std::string& name : GetParam().Beside)
+        std::ofstream(bin / name) << "";
+    const fs::path config = dir_ / "config";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    EXPECT_EQ(app::DataFolder(bin.string() + "/"),
+              GetParam().Portable ? bin.string() + "/" : (config / "taktolino").string() + "/");
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFile, DataFolderChoice,
+    ::testing::Values(TProgramFolder{"WritableInstall", {}, false},
+                      TProgramFolder{"SongTableAlone", {"TaktolinoSonglist.dbf"}, false},
+                      TProgramFolder{"Marker", {app::PortableMarkerName}, true},
+                      TProgramFolder{"SettingsFileAlreadyThere", {"taktolino.ini"}, true},
+                      TProgramFolder{
+                          "MarkerAndSongTable", {app::PortableMarkerName, "TaktolinoSonglist.dbf"}, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(SettingsFile, TheConfigurationFolderFollowsXdgConfigHomeElseTheHomeFolder) {
+    const char* home = getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    setenv("HOME", (dir_ / "home").c_str(), 1);
+    const std::string underHome = (dir_ / "home" / ".config" / "taktolino").string() + "/";
     setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     EXPECT_EQ(app::DataFolder("/nonexistent/bin/"), (dir_ / "config" / "taktolino").string() + "/");
+    setenv("XDG_CONFIG_HOME", "relative/config", 1); // not absolute: to be ignored
+    EXPECT_EQ(app::DataFolder("/nonexistent/bin/"), underHome);
     unsetenv("XDG_CONFIG_HOME");
-    if (const char* home = getenv("HOME")) {
-        EXPECT_EQ(app::DataFolder("/nonexistent/bin/"), std::string(home) + "/.config/taktolino/");
-    }
+    EXPECT_EQ(app::DataFolder("/nonexistent/bin/"), underHome);
+    if (home)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 } // namespace

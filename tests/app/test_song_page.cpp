@@ -14,6 +14,7 @@
 
 #include "ChildProcesses.h"
 #include "FileBytes.h"
+#include "TempFolders.h"
 #include "platform/Dialogs.h"
 #include "platform/grid/StringGrid.h"
 #include "platform/widgets/ComboBoxEx.h"
@@ -30,10 +31,7 @@ using testsupport::ReadFileBytes;
 class SongPage : public ::testing::Test {
 protected:
     SongPage() {
-        dir_ = fs::temp_directory_path() / ("taktolino-songpage-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = testsupport::NewTempFolder("songpage");
         DBFileName = (dir_ / "data" / app::SongTableFileName).string();
         MP3Path = (dir_ / "music").string();
         platform::SetDialogs(&Boxes);

@@ -73,23 +73,43 @@ else
   fail "taktolino --render"
 fi
 
-# The window itself: shown (offscreen unless a display is given), closed by SIGTERM as a desktop
-# session does; it writes its settings beside the program (the prefix can be written) and the preset
-# list into the current folder.
+# The window itself, shown (offscreen unless a display is given) and closed by SIGTERM as a desktop
+# session does.   run_window WHICH
+run_window() {
+  QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} taktolino >"$work/window.log" 2>&1 &
+  local window=$! status=0
+  sleep 4
+  kill -0 "$window" 2>/dev/null || fail "$1: the window did not keep running"
+  kill -TERM "$window" 2>/dev/null
+  wait "$window" || status=$?
+  [ "$status" -eq 0 ] || {
+    cat "$work/window.log"
+    fail "$1: the window exited with $status on SIGTERM"
+  }
+}
+
+# An install is no portable copy, though its bin folder can be written (the user's under ~/.local,
+# root's under /usr/local): the settings go into the configuration folder, nothing beside the program;
+# the preset list into the current folder.
 export XDG_CONFIG_HOME="$work/config"
-QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} taktolino >"$work/window.log" 2>&1 &
-window=$!
-sleep 4
-kill -0 "$window" 2>/dev/null || fail "the installed window did not keep running"
-kill -TERM "$window" 2>/dev/null
-status=0
-wait "$window" || status=$?
-[ "$status" -eq 0 ] || { cat "$work/window.log"; fail "the installed window exited with $status on SIGTERM"; }
-[ -f "$prefix/bin/taktolino.ini" ] || fail "the installed window wrote no settings beside the program"
+run_window "installed"
+[ -f "$XDG_CONFIG_HOME/taktolino/taktolino.ini" ] ||
+  fail "the installed window wrote no settings into \$XDG_CONFIG_HOME/taktolino"
+beside=$(ls -A "$prefix/bin" | tr '\n' ' ')
+[ "$beside" = "taktolino " ] || fail "the installed window wrote beside the program: $beside"
 [ -f TaktolinoPresets.tkd ] || fail "the installed window wrote no preset list into the current folder"
+
+# The marker the user places beside the program makes the copy portable: the settings go there.
+touch "$prefix/bin/taktolino.portable"
+rm -rf "$XDG_CONFIG_HOME"
+run_window "portable"
+[ -f "$prefix/bin/taktolino.ini" ] || fail "the portable copy wrote no settings beside the program"
+[ ! -e "$XDG_CONFIG_HOME/taktolino" ] ||
+  fail "the portable copy wrote into \$XDG_CONFIG_HOME/taktolino: $(find "$XDG_CONFIG_HOME/taktolino")"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1
 fi
-echo "installed into $prefix: program, desktop entry, metainfo, icons; starts from another folder, window included"
+echo "installed into $prefix: program, desktop entry, metainfo, icons; starts from another folder, window" \
+  "included; settings in the configuration folder, beside the program once marked portable"

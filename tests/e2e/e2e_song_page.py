@@ -101,7 +101,7 @@ def main():
             p.click(PAGE_BUTTON, wait=1.5)
             p.click((45, ROW_Y[7]))
             record = os.path.join(p.root, "song.wav")
-            xrun_log = os.path.join(os.environ.get("TMPDIR", "/tmp"), jack + ".log")
+            xrun_log = os.environ.get("TAKTOLINO_JACK_LOG", "")
             xruns_before = count_xruns(xrun_log)
             recorder = subprocess.Popen(["jack_rec", "-f", record, "-d", "4", "-b", "16"] + ports[:1],
                                         env=p.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

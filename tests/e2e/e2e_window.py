@@ -60,7 +60,7 @@ class Xvfb:
 
 
 class Program:
-    """One run of the program from its own copy, so its settings file lands beside that copy."""
+    """One run of the program from its own portable copy, so its settings file lands beside that copy."""
 
     def __init__(self, build_dir, display, scale="1", jack_server=None, native_windows=False):
         self.root = tempfile.mkdtemp(prefix="taktolino-e2e-")
@@ -69,6 +69,7 @@ class Program:
         os.makedirs(self.bin)
         os.makedirs(self.work)
         shutil.copy(os.path.join(build_dir, "app", "taktolino"), self.bin)
+        open(os.path.join(self.bin, "taktolino.portable"), "w").close()
         self.env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=scale,
                         TAKTOLINO_AUDIO_HOST="JACK", JACK_NO_START_SERVER="1",
                         XDG_CONFIG_HOME=os.path.join(self.root, "config"))
@@ -280,7 +281,7 @@ def main():
             ports = [port for port in jack_output_ports(p.env) if port not in before]
             check(len(ports) == 2, f"the program's two JACK output ports appear ({ports})")
             p.keys("shift+Right", "Up")  # 130 BPM, 3/4
-            xrun_log = os.path.join(os.environ.get("TMPDIR", "/tmp"), jack + ".log")
+            xrun_log = os.environ.get("TAKTOLINO_JACK_LOG", "")
             for attempt in range(3):
                 record = os.path.join(p.root, f"click{attempt}.wav")
                 xruns_before = count_xruns(xrun_log)

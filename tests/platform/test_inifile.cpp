@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "TempFolders.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 
@@ -17,9 +18,7 @@ namespace {
 class IniFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("taktolino-ini-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
+        dir_ = testsupport::NewTempFolder("ini");
         path_ = (dir_ / "taktolino.ini").string();
     }
     void TearDown() override { fs::remove_all(dir_); }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "TempFolders.h"
 #include "platform/Exceptions.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -108,10 +109,7 @@ TEST(MessagePump, PostersNeverWriteIntoAFileOpenedAfterAPumpHasGone) {
             PostMessage(&recorder, WM_USER, 0, 0);
     });
     int wakeup = -1;
-    char path[] = "/tmp/taktolino-pump-XXXXXX";
-    const int scratch = ::mkstemp(path);
-    ASSERT_GE(scratch, 0);
-    ::close(scratch);
+    const std::string path = (testsupport::NewTempFolder("pump") / "scratch").string();
     for (int round = 0; round < 50; ++round) {
         {
             TMessagePump pump;
@@ -120,7 +118,7 @@ TEST(MessagePump, PostersNeverWriteIntoAFileOpenedAfterAPumpHasGone) {
             EXPECT_EQ(pump.WakeupDescriptor(), wakeup) << "every pump uses the one descriptor";
             pump.DeliverPostedMessages();
         }
-        const int file = ::open(path, O_RDWR | O_TRUNC);
+        const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
         ASSERT_GE(file, 0);
         EXPECT_NE(file, wakeup);
         std::this_thread::yield();
@@ -131,7 +129,7 @@ TEST(MessagePump, PostersNeverWriteIntoAFileOpenedAfterAPumpHasGone) {
     }
     stop.store(true);
     poster.join();
-    ::unlink(path);
+    ::unlink(path.c_str());
     EXPECT_GE(::fcntl(wakeup, F_GETFD), 0) << "the descriptor stays open after the last pump";
     TMessagePump drain; // frees what the poster left queued
 }

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -14,8 +16,10 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "TempFolders.h"
 #include "platform/SafeFile.h"
 
 namespace fs = std::filesystem;
@@ -36,11 +40,7 @@ void Put(const fs::path& path, const std::string& text) {
 
 class SafeFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "taktolino-safefile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
+    void SetUp() override { dir_ = testsupport::NewTempFolder("safefile"); }
     void TearDown() override { fs::remove_all(dir_); }
 
     // Every name in the folder and its subfolders, so a left temporary file shows.
@@ -295,5 +295,108 @@ TEST_F(SafeFile, AFailingFolderSyncIsReported) {
     EXPECT_EQ(writer.Commit(), EIO);
     EXPECT_EQ(Names(), (std::vector<std::string>{"taktolino.ini"}));
 }
+
+// Whether the file system of the folder offers unnamed files (O_TMPFILE). This program also runs
+// with a preloaded library that takes them away, as FAT or NFS have none.
+bool OffersUnnamedFiles(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+class SafeFileRoute : public SafeFile {
+protected:
+    void SetUp() override {
+        SafeFile::SetUp();
+        unnamed_ = OffersUnnamedFiles(dir_);
+        if (std::getenv("TAKTOLINO_EXPECT_NO_UNNAMED_FILES")) {
+            ASSERT_FALSE(unnamed_) << "the preloaded library did not take unnamed files away";
+        }
+    }
+    bool unnamed_ = false;
+};
+
+TEST_F(SafeFileRoute, TheTemporaryFileHasANameOnlyWhereTheFileSystemHasNoUnnamedFiles) {
+    Put(dir_ / "taktolino.ini", "old");
+    TSafeFileWriter writer((dir_ / "taktolino.ini").string());
+    ASSERT_EQ(writer.Open(), 0);
+    ASSERT_EQ(writer.Write("new", 3, ENOSPC), 0);
+    const auto whileWriting = Names();
+    {
+        TSafeFileWriter abandoned((dir_ / "presets.tkd").string());
+        ASSERT_EQ(abandoned.Open(), 0);
+        ASSERT_EQ(abandoned.Write("rows", 4, ENOSPC), 0);
+    }
+    EXPECT_EQ(Names(), whileWriting) << "a writer given up leaves nothing";
+    ASSERT_EQ(writer.Commit(), 0);
+
+    if (unnamed_) {
+        EXPECT_EQ(whileWriting, std::vector<std::string>{"taktolino.ini"});
+    } else {
+        ASSERT_EQ(whileWriting.size(), 2u);
+        EXPECT_EQ(whileWriting[0].rfind(".taktolino.ini.tmp", 0), 0u) << whileWriting[0];
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"taktolino.ini"});
+    EXPECT_EQ(Contents(dir_ / "taktolino.ini"), "new");
+}
+
+// A process ended by a signal in the middle of a write, with and without the handler that removes
+// named temporary files: the target keeps its old content, and only a named file without the handler
+// stays behind.
+struct TSignalEnd {
+    const char* Name;
+    int Signal;
+    bool Handler;
+    bool IgnoredBefore;
+};
+
+void PrintTo(const TSignalEnd& end, std::ostream* out) {
+    *out << end.Name;
+}
+
+class SignalDuringWrite : public SafeFileRoute, public ::testing::WithParamInterface<TSignalEnd> {};
+
+TEST_P(SignalDuringWrite, LeavesTheTargetAndNoTemporaryFileBehindWhenHandled) {
+    const TSignalEnd& end = GetParam();
+    Put(dir_ / "click.wav", "earlier take");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (end.IgnoredBefore)
+            std::signal(end.Signal, SIG_IGN);
+        if (end.Handler)
+            RemoveTemporaryFilesOnSignals({SIGINT, SIGTERM, SIGHUP});
+        {
+            TSafeFileWriter writer((dir_ / "click.wav").string());
+            if (writer.Open() != 0 || writer.Write("half a take", 11, ENOSPC) != 0)
+                std::_Exit(10);
+            ::raise(end.Signal);
+        } // still alive, as the signal is ignored: the writer gives its file up
+        std::_Exit(20);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+    if (end.IgnoredBefore) {
+        ASSERT_TRUE(WIFEXITED(status)) << "an ignored signal stays ignored";
+        EXPECT_EQ(WEXITSTATUS(status), 20);
+    } else {
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        EXPECT_EQ(WTERMSIG(status), end.Signal) << "the process ends by the signal, as by default";
+    }
+    EXPECT_EQ(Contents(dir_ / "click.wav"), "earlier take");
+    const bool leftover = !unnamed_ && !end.Handler && !end.IgnoredBefore;
+    EXPECT_EQ(Names().size(), leftover ? 2u : 1u) << ::testing::PrintToString(Names());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SignalDuringWrite,
+                         ::testing::Values(TSignalEnd{"InterruptHandled", SIGINT, true, false},
+                                           TSignalEnd{"TerminateHandled", SIGTERM, true, false},
+                                           TSignalEnd{"HangUpHandled", SIGHUP, true, false},
+                                           TSignalEnd{"TerminateWithoutHandler", SIGTERM, false, false},
+                                           TSignalEnd{"HangUpIgnoredBefore", SIGHUP, true, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

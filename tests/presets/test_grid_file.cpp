@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "FileBytes.h"
+#include "TempFolders.h"
 #include "platform/Exceptions.h"
 #include "presets/GridFile.h"
 
@@ -48,10 +49,7 @@ TGridState ExampleGrid() {
 
 class GridFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("taktolino-grid-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
+    void SetUp() override { dir_ = testsupport::NewTempFolder("grid"); }
     void TearDown() override { fs::remove_all(dir_); }
 
     TGridState Loaded(const std::string& text) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "FileBytes.h"
+#include "TempFolders.h"
 #include "platform/Dialogs.h"
 #include "platform/grid/StringGrid.h"
 #include "presets/PresetList.h"
@@ -85,8 +86,7 @@ public:
 class PresetList : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("taktolino-presets-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        dir_ = testsupport::NewTempFolder("presets");
         previousDir_ = fs::current_path();
         fs::current_path(dir_);
 

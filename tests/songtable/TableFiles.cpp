@@ -7,6 +7,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "TempFolders.h"
+
 namespace songtable::testing {
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
@@ -42,10 +44,7 @@ std::vector<uint8_t> OneFieldFile(uint32_t records, uint16_t recordLength, uint8
 }
 
 TTempDir::TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "songtable-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    path_ = testsupport::NewTempFolder("songtable");
 }
 
 TTempDir::~TTempDir() {

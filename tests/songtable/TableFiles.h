@@ -17,7 +17,7 @@ std::filesystem::path GoldenFile(const std::string& name);
 // `recordLength` bytes; the record area holds that many blank bytes and the end mark follows.
 std::vector<uint8_t> OneFieldFile(uint32_t records, uint16_t recordLength, uint8_t fieldLength);
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder in the test program's temporary folder, removed with everything in it.
 class TTempDir {
 public:
     TTempDir();

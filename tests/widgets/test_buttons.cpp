@@ -1,7 +1,7 @@
+#include "TempFolders.h"
 #include "TestRegistry.h"
 #include "platform/widgets/Buttons.h"
 
-#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTest>
@@ -39,7 +39,8 @@ private slots:
         QPixmap glyph(176, 84);
         glyph.fill(Qt::green);
         QPainter(&glyph).fillRect(83, 37, 10, 10, Qt::red);
-        const QString path = QDir::temp().filePath("taktolino_glyph_test.png");
+        const QString path =
+            QString::fromStdString((testsupport::NewTempFolder("glyph") / "glyph.png").string());
         QVERIFY(glyph.save(path));
         TBitBtn button;
         QVERIFY(button.setProperty("Glyph", path));

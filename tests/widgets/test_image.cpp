@@ -1,8 +1,8 @@
+#include "TempFolders.h"
 #include "TestRegistry.h"
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/Image.h"
 
-#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTest>
@@ -75,7 +75,8 @@ private slots:
     }
 
     void aDesignedPicturePathLoads() {
-        const QString path = QDir::temp().filePath("taktolino_image_test.png");
+        const QString path =
+            QString::fromStdString((testsupport::NewTempFolder("image") / "picture.png").string());
         QVERIFY(TwoHalves().save(path));
         TImage image;
         QVERIFY(image.setProperty("Picture", path));
