@@ -110,9 +110,25 @@ def beep(freq, n):
     return fade_out(fade_in(s, frames(3)), frames(10))
 
 
-# A dry unpitched tick: a few milliseconds of treble-tilted noise, no tone in it.
-def tick(seed, tau_ms, n):
-    return fade_out(noise_burst(seed, tau_ms, n), 24)
+def one_pole(samples, hz):
+    """First-order low-pass at `hz`."""
+    a = 1.0 - math.exp(-2 * math.pi * hz / RATE)
+    out, state = [], 0.0
+    for s in samples:
+        state += a * (s - state)
+        out.append(state)
+    return out
+
+
+# A dry unpitched tick: a few milliseconds of noise, band-limited to the presence range (above 700 Hz,
+# two poles at `top_hz`) where it cuts through without hiss, with no tone in it.
+def tick(seed, tau_ms, n, top_hz):
+    gen = Noise(seed)
+    raw = [gen.next() for _ in range(n)]
+    band = [r - low for r, low in zip(raw, one_pole(raw, 700.0))]
+    band = one_pole(one_pole(band, top_hz), top_hz)
+    tau = tau_ms / 1000.0
+    return fade_out([math.exp(-i / RATE / tau) * band[i] for i in range(n)], 24)
 
 
 SETS = {
@@ -139,10 +155,10 @@ SETS = {
         "Sub": (beep(660.0, frames(25)), 0.6),
     },
     "Tick": {
-        "Accent": (tick(31, 0.7, frames(5)), 1.0),
-        "Group": (tick(32, 0.55, frames(4)), 1.0),
-        "Normal": (tick(33, 0.45, frames(3)), 1.0),
-        "Sub": (tick(34, 0.3, frames(2.5)), 1.0),
+        "Accent": (tick(31, 0.7, frames(5), 7000.0), 1.0),
+        "Group": (tick(32, 0.55, frames(4), 6000.0), 1.0),
+        "Normal": (tick(33, 0.45, frames(3), 5000.0), 1.0),
+        "Sub": (tick(34, 0.3, frames(2.5), 5000.0), 0.8),
     },
 }
 

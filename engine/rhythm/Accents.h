@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+// Everything here is a pure function of values. Threads: any; the text forms allocate and are for the
+// GUI thread and the command line, the rest is real-time safe.
 namespace rhythm {
 
 // What a beat of the bar sounds like: the accent, a group accent (the first beat of a later group in

@@ -28,8 +28,9 @@ struct TRhythmSettings {
 
 constexpr uint8_t MaxCountInBars = 2;
 
-// The practice routines. They count bars; a change while running starts them afresh at the next bar
-// line (without a count-in), and a start with any of them on begins a fresh bar at beat 1.
+// The practice routines. A start with any of them on begins a fresh bar at beat 1. The trainer and the
+// silent bars count bars: a change of them while running starts them afresh at the next bar line. The
+// count-in plays only at a start.
 struct TRoutineSettings {
     uint8_t CountInBars = 0; // 0, 1 or 2 bars before the first bar, at the count-in voice
     TTrainerSettings Trainer;

@@ -9,7 +9,8 @@
 
 namespace rhythm {
 
-// Text forms of the practice settings, shared by the command line and the settings file.
+// Text forms of the practice settings, shared by the command line and the settings file. They
+// allocate. Threads: GUI (or the command line's).
 
 // The trainer as START:GOAL:STEP/BARS, then ":ramp" for the ramp and ":stop" to end at the goal, e.g.
 // "80:120:+4/2" or "120:90:-5/1:ramp:stop". The step's sign must point from start to goal (no sign:

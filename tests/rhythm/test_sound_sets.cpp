@@ -133,7 +133,8 @@ TEST_F(SoundSets, TheTickIsShortAndUnpitchedWhileTheBeepIsATone) {
         const TFrequencyContent beepContent = Measure(bank_->Sound(TSoundSet::Beep, voice));
         EXPECT_GT(tickContent.Flatness, 0.3) << "power spread over the band, no tone";
         EXPECT_LT(beepContent.Flatness, 0.05) << "one tone";
-        EXPECT_GT(tickContent.Centroid, 5000) << "bright";
+        EXPECT_GT(tickContent.Centroid, 3000) << "in the presence range, not a thud";
+        EXPECT_LT(tickContent.Centroid, 9000) << "not a hiss";
     }
 }
 
