@@ -1,20 +1,11 @@
 // Accents per beat, patterns per metre, groupings of the odd metres and their text form.
 #include <gtest/gtest.h>
 
+#include "RhythmGrid.h"
 #include "engine/rhythm/Accents.h"
 
 using namespace rhythm;
-
-namespace {
-
-TAccentPattern Pattern(std::string_view text) {
-    TAccentPattern pattern;
-    uint8_t beats = 0;
-    EXPECT_TRUE(ParsePattern(text, pattern, beats)) << text;
-    return pattern;
-}
-
-} // namespace
+using rhythmtest::Pattern;
 
 TEST(Accents, DefaultAccentsBeatOneOfEveryMetre) {
     const TAccentPatterns patterns;

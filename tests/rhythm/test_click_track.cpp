@@ -164,9 +164,7 @@ TEST_F(ClickTrack, TripletsAndSwingAtOddTempiOnTheirFrames) {
 
 TEST_F(ClickTrack, ASettingsChangeWithinABeatWaitsForTheNextBeat) {
     player_.Bpm = 120; // 22050 frames a beat
-    TAccentPattern pattern;
-    uint8_t beats = 0;
-    ASSERT_TRUE(ParsePattern("A.S.G.N", pattern, beats));
+    const TAccentPattern pattern = rhythmtest::Pattern("A.S.G.N");
     std::vector<int16_t> track(2 * 512 * 200);
     for (int b = 0; b < 200; ++b) {
         if (b == 10) { // within beat 1, before its eighth would fall (11025)

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "RhythmGrid.h"
 #include "engine/rhythm/PracticeText.h"
 
 using namespace rhythm;
@@ -103,10 +104,7 @@ TEST(PracticeEntries, OnlyChangedValuesAreWrittenAndReadBackWhole) {
     TPracticeConfig config;
     config.Rhythm.Subdivision = TSubdivision::Swing;
     config.Rhythm.SwingPercent = 66;
-    TAccentPattern pattern;
-    uint8_t beats = 0;
-    ASSERT_TRUE(ParsePattern("A.N.G.N.G.N.S", pattern, beats));
-    config.Rhythm.Accents.Set(7, pattern);
+    config.Rhythm.Accents.Set(7, rhythmtest::Pattern("A.N.G.N.G.N.S"));
     config.Rhythm.Sound = TSoundSet::Tick;
     config.Rhythm.MasterLevel = 80;
     config.Rhythm.Levels[static_cast<std::size_t>(TVoice::Subdivision)] = 40;

@@ -10,17 +10,11 @@
 #include "engine/rhythm/Tempo.h"
 
 using namespace rhythm;
+using rhythmtest::Pattern;
 using rhythmtest::TBeatRun;
 using rhythmtest::TPlayedClick;
 
 namespace {
-
-TAccentPattern Pattern(std::string_view text) {
-    TAccentPattern pattern;
-    uint8_t beats = 0;
-    EXPECT_TRUE(ParsePattern(text, pattern, beats)) << text;
-    return pattern;
-}
 
 std::vector<int> BeatNumbers(const TBeatRun& run) {
     std::vector<int> numbers;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/rhythm/ClickTrack.h"
@@ -9,6 +12,14 @@
 #include "engine/rhythm/Sequencer.h"
 
 namespace rhythmtest {
+
+// An accent pattern from its text form ("A.N.G.S"); a test fails on a text that does not parse.
+inline rhythm::TAccentPattern Pattern(std::string_view text) {
+    rhythm::TAccentPattern pattern = rhythm::DefaultPattern();
+    uint8_t beats = 0;
+    EXPECT_TRUE(rhythm::ParsePattern(text, pattern, beats)) << text;
+    return pattern;
+}
 
 // The engine's bar counting: the beat after `beat` in a bar of `beats` beats.
 inline uint8_t NextBeat(uint8_t beat, uint8_t beats) {
