@@ -60,7 +60,8 @@ uint32_t TRhythmSequencer::NextBarTempo(const TPracticeConfig& config, uint8_t b
     if (p.CountInLeft > 1)
         return p.Routines.Trainer.Enabled ? TrainerTempo(p.Routines.Trainer, 0, 0, beats)
                                           : UserTempo(userBpm);
-    const bool restarts = p.CountInLeft == 0 && !SameCounting(config.Routines, p.Routines);
+    // The routines change at this bar line when they differ; the count-in's last bar hands over too.
+    const bool restarts = !SameCounting(config.Routines, p.Routines);
     const TTrainerSettings& trainer = restarts ? config.Routines.Trainer : p.Routines.Trainer;
     if (!trainer.Enabled)
         return UserTempo(userBpm);

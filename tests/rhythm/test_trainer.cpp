@@ -226,3 +226,19 @@ TEST(TrainerOnTheGrid, TheTrainerSwitchedOffHandsTheTempoBackAtTheBarLine) {
     EXPECT_TRUE(run.Beats[8].Plan.FollowsUserTempo);
     EXPECT_EQ(run.Beats[8].Start - run.Beats[7].Start, FramesPerBeatAt(MilliBpm(104)));
 }
+
+TEST(TrainerOnTheGrid, ATrainerSwitchedOnDuringTheCountInStartsWithTheFirstBar) {
+    TBeatRun run;
+    run.Bpm = 90;
+    run.Config.Routines.CountInBars = 1;
+    run.Play(2);
+    run.Config.Routines.Trainer = Trainer("120:130:+5/1");
+    run.Play(6);
+    EXPECT_EQ(run.Beats[3].Plan.CountInBar, 1);
+    EXPECT_EQ(run.Beats[3].Start - run.Beats[2].Start, FramesPerBeatAt(MilliBpm(90)));
+    EXPECT_EQ(run.Beats[4].Start - run.Beats[3].Start, FramesPerBeatAt(MilliBpm(120)))
+        << "the gap into the first bar is the trainer's";
+    EXPECT_EQ(run.Beats[4].Plan.CountInBar, 0);
+    EXPECT_EQ(run.Beats[4].Plan.Bpm, 120);
+    EXPECT_TRUE(run.Beats[4].Plan.TempoChanged);
+}
