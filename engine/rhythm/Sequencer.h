@@ -74,7 +74,7 @@ struct TRhythmPosition {
 // path alike. Settings of the bar (subdivision, accents, sound, levels) are read at each beat, so a
 // change takes effect with the next beat and never within one; the routines are taken at bar lines.
 //
-// Beat numbers are the engine's: the plan keeps the due beat, so the seed's bar counting holds (a bar
+// Beat numbers are the engine's: the plan keeps the due beat, so the metronome's bar counting holds (a bar
 // shortened while a later beat is due restarts at 1 with the next advance; that late beat sounds as a
 // normal click and moves no bar counter). Only a session with a routine on begins with beat 1.
 //

@@ -35,7 +35,7 @@ TEST(Accents, EachMetreKeepsItsOwnPattern) {
 TEST(Accents, ABeatBeyondAShortenedBarIsNormal) {
     TAccentPatterns patterns;
     patterns.Set(3, Pattern("S.S.S"));
-    // Beat 6 still due after 7/8 was switched to 3/4: a plain click, as the seed plays it.
+    // Beat 6 still due after 7/8 was switched to 3/4: a plain click, as the metronome has always played it.
     EXPECT_EQ(AccentOf(patterns, 3, 6), TBeatAccent::Normal);
     EXPECT_EQ(AccentOf(patterns, 3, 0), TBeatAccent::Normal);
 }

@@ -31,7 +31,7 @@ std::vector<int> BeatNumbers(const TBeatRun& run) {
 using PlainCase = std::tuple<uint8_t /*metre*/, uint16_t /*bpm*/, uint8_t /*first due beat*/>;
 class PlainMetronome : public ::testing::TestWithParam<PlainCase> {};
 
-TEST_P(PlainMetronome, DefaultsPlayExactlyTheSeedsBeats) {
+TEST_P(PlainMetronome, DefaultsPlayExactlyTodaysBeats) {
     const auto [metre, bpm, firstDue] = GetParam();
     TBeatRun run;
     run.Metre = metre;
@@ -227,7 +227,7 @@ TEST(Sequencer, TheRandomSilentBeatIsOneBeatPerBarNeverTheFirstAndRepeatsWithIts
         EXPECT_GT(count, 20) << "beat " << beat << " of 200 bars";
 }
 
-// The seed's rule for a metre changed while running: the due beat stands; a bar shortened while a
+// The metronome's rule for a metre changed while running: the due beat stands; a bar shortened while a
 // later beat is due sounds that beat (a normal click) and restarts at 1 with the next advance; a bar
 // lengthened runs on to its new last beat. Bars are counted at beat 1 only.
 struct MetreChangeCase {
