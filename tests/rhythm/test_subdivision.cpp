@@ -6,6 +6,8 @@
 #include <tuple>
 
 #include "RhythmGrid.h"
+#include "engine/BeatSchedule.h"
+#include "engine/ClickPlayer.h"
 #include "engine/rhythm/Subdivision.h"
 #include "engine/rhythm/Tempo.h"
 
@@ -141,6 +143,13 @@ TEST(TempoLength, WholeTempiGiveTheClickPlayersBeatAndTheTimersInterval) {
     EXPECT_EQ(WholeBpm(100500), 100);
     EXPECT_EQ(WholeBpm(101500), 102);
     EXPECT_EQ(WholeBpm(101499), 101);
+}
+
+TEST(TempoLength, EveryWholeTempoAgreesWithTheClickPlayerAndTheTimerSchedule) {
+    for (uint16_t bpm = MinBpm; bpm <= MaxBpm; ++bpm) {
+        EXPECT_EQ(FramesPerBeatAt(MilliBpm(bpm)), engine::FramesPerBeat(bpm, 44100)) << bpm;
+        EXPECT_EQ(NanosecondsPerBeatAt(MilliBpm(bpm)), engine::TBeatSchedule::Interval(bpm).count()) << bpm;
+    }
 }
 
 TEST(SubdivisionText, KeysAndClickCountsParse) {
