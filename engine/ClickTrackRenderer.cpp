@@ -10,6 +10,7 @@
 
 #include "ClickPlayer.h"
 #include "MetronomeState.h"
+#include "engine/rhythm/Wave.h"
 #include "platform/SafeFile.h"
 
 namespace engine {
@@ -17,34 +18,6 @@ namespace engine {
 namespace {
 
 constexpr std::size_t BuffersPerBlock = 64; // 128 KiB handed to the sink at a time
-
-std::array<uint8_t, 44> WaveHeader(uint64_t frames) {
-    const auto dataBytes = static_cast<uint32_t>(frames * 4);
-    std::array<uint8_t, 44> header{};
-    uint8_t* at = header.data();
-    auto text = [&](const char* four) {
-        std::memcpy(at, four, 4);
-        at += 4;
-    };
-    auto le = [&](uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            *at++ = static_cast<uint8_t>(value >> (8 * i));
-    };
-    text("RIFF");
-    le(36 + dataBytes, 4);
-    text("WAVE");
-    text("fmt ");
-    le(16, 4);
-    le(1, 2);                    // PCM
-    le(2, 2);                    // channels
-    le(EngineSampleRate, 4);     // frames per second
-    le(EngineSampleRate * 4, 4); // bytes per second
-    le(4, 2);                    // bytes per frame
-    le(16, 2);                   // bits per sample
-    text("data");
-    le(dataBytes, 4);
-    return header;
-}
 
 // Writes all bytes, going on after a partial write; 0 or the system's error number.
 int WriteAll(const TWriteCall& write, int fd, const void* data, std::size_t size) {
@@ -75,7 +48,7 @@ namespace {
 
 // Hands the WAVE header, then the samples, to `put`; 0 or the first error it returned.
 int PutTrack(const TClickTrackRequest& request, const std::function<int(const void*, std::size_t)>& put) {
-    const auto header = WaveHeader(request.Frames);
+    const auto header = rhythm::CanonicalWaveHeader(static_cast<uint32_t>(request.Frames));
     int error = put(header.data(), header.size());
     if (error == 0)
         RenderClickTrack(request, [&](const int16_t* samples, std::size_t frames) {
