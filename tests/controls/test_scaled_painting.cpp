@@ -67,12 +67,7 @@ protected:
 // 96-ppi picture enlarged.
 TEST_P(ScaledPainting, ClockFaceAtTheScreensResolution) {
     auto clock = MakeClock(65, 65);
-    TClockColors colors;
-    colors.SetBackground(platform::clBtnFace);
-    colors.SetBorder(0xC0C0C0);
-    colors.SetHands(platform::cl3DDkShadow);
-    colors.SetNumbers(0x800080);
-    clock->SetColors(colors);
+    UseMainWindowColours(*clock);
     const QImage shown = Render(*clock, Ratio());
 
     EXPECT_EQ(clock->OffscreenBitmap().PixelRatio(), Ratio());
