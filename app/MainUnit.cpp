@@ -101,13 +101,9 @@ TForm1::TForm1(QWidget* parent, std::string dataFolder)
     ui->StaticText4->setWordWrap(false);
     ui->StaticText4->SetAutoSize(true);
     ui->StaticText4->SetCaption(std::string("please write to ") + TAKTOLINO_SUPPORT_EMAIL);
-    // The same for the two list captions and the note-list heading, a few pixels too narrow for our
-    // font. The heading also stood eight pixels above the page's top edge, which cut its letters in
-    // half; it now starts at that edge.
+    // The same for the two list captions, a few pixels too narrow for our font.
     ui->Label2->SetAutoSize(true);
     ui->Label3->SetAutoSize(true);
-    ui->Label1->SetAutoSize(true);
-    ui->Label1->move(ui->Label1->x(), -ui->GroupBox2->y());
     ui->MidiListBoxHigh->SetItemHeight(15);
     ui->Memo1->setStyleSheet("background: palette(button)");
     SetUpGrids();

@@ -1,6 +1,7 @@
 #include "controls/GlowColBtn.h"
 
 #include "controls/StoreIfChanged.h"
+#include "platform/canvas/QtCanvas.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -186,7 +187,13 @@ void TGlowColorButton::DrawFrame(platform::TCanvas& canvas, bool shift) const {
 }
 
 void TGlowColorButton::paintEvent(QPaintEvent* /*event*/) {
-    if (!faceValid_ || face_.Width() != width() || face_.Height() != height()) {
+    QPainter painter(this);
+    platform::TQtCanvas screen(painter);
+    // The face is prepared at the screen's resolution, so a scaled screen shows it unenlarged.
+    const double ratio = screen.PixelRatio();
+    if (!faceValid_ || face_.Width() != width() || face_.Height() != height() ||
+        face_.PixelRatio() != ratio) {
+        face_.SetPixelRatio(ratio);
         face_.SetSize(width(), height());
         // Corner pixels the bevel leaves out show the background behind the button.
         face_.Canvas().Brush.Color = platform::FromQColor(palette().color(backgroundRole()));
@@ -195,8 +202,7 @@ void TGlowColorButton::paintEvent(QPaintEvent* /*event*/) {
         Paint(face_.Canvas());
         faceValid_ = true;
     }
-    QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), face_.Image());
+    screen.Draw(0, 0, face_);
 }
 
 void TGlowColorButton::mousePressEvent(QMouseEvent* event) {

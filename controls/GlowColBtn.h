@@ -72,6 +72,9 @@ public:
     // What the repeat timer runs at each tick.
     void RepeatTimerTick();
 
+    // What the button last showed, prepared at the screen's resolution.
+    const platform::TBitmap& FaceBitmap() const { return face_; }
+
     void Paint(platform::TCanvas& canvas) const;
     // The bevel and border; with shift, also moves the face by one pixel as a press or release shows it.
     void DrawFrame(platform::TCanvas& canvas, bool shift) const;

@@ -239,7 +239,7 @@ void TLedClock::BuildDigitImages(int w, int h) {
         options_.Contains(TClockOption::coDrawDigitShapes) ? derived_.Outline : colors_.Background();
     for (int digit = 0; digit <= 9; ++digit) {
         TBitmap& image = digitImages_[static_cast<std::size_t>(digit)];
-        image = TBitmap(shape->Width, shape->Height);
+        image = TBitmap(shape->Width, shape->Height, bitmap_.PixelRatio());
         TCanvas& canvas = image.Canvas();
         canvas.Pen.Width = 1;
         PenAndBrush(canvas, colors_.Background());
@@ -289,6 +289,12 @@ void TLedClock::Paint(TCanvas& screen) {
         paintedWidth_ = width();
         paintedHeight_ = height();
         UpdateLayout();
+    }
+    // The face and the digit images are drawn at the screen's resolution, so a scaled screen shows
+    // them sharp rather than enlarged.
+    if (screen.PixelRatio() != bitmap_.PixelRatio()) {
+        bitmap_.SetPixelRatio(screen.PixelRatio());
+        RebuildDigitsIfShown();
     }
     if (bitmap_.Empty() || layoutWidth_ == 0 || layoutHeight_ == 0)
         return;

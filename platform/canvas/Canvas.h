@@ -42,8 +42,8 @@ int MeasureTextWidth(const TFont& font, const std::string& text);
 int MeasureTextHeight(const TFont& font, const std::string& text);
 
 // The drawing surface the controls paint on. Pen, Brush and Font are read at each call, so a call draws
-// with whatever they hold at that moment. Coordinates are pixels; the pixel semantics are those the
-// controls were designed against:
+// with whatever they hold at that moment. Coordinates are the window's logical pixels; the pixel
+// semantics are those the controls were designed against:
 //  - LineTo draws from PenPos to the point without the end pixel and moves PenPos there;
 //  - Rectangle and Ellipse cover [x1, x2) × [y1, y2): the pen outlines, the brush fills the inside;
 //  - Pie and Arc run counter-clockwise from the direction of the start point to that of the end point,
@@ -93,6 +93,9 @@ public:
 
     // The pixels of r as an image, for CopyRect; a canvas without pixels gives a null image.
     virtual QImage GrabRect(const TRect& r) const = 0;
+    // Device pixels per canvas pixel (1.5 on a screen scaled by 1.5): a control sizes the pictures it
+    // prepares off-screen with it, so that they reach the screen unscaled.
+    virtual double PixelRatio() const { return 1.0; }
 
 protected:
     virtual void DoLine(TPoint from, TPoint to) = 0;

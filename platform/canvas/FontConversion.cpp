@@ -14,7 +14,6 @@ QFont ToQFont(const TFont& font) {
     f.setItalic(font.Italic);
     f.setUnderline(font.Underline);
     f.setStrikeOut(font.StrikeOut);
-    f.setStyleStrategy(QFont::NoAntialias);
     f.setHintingPreference(QFont::PreferFullHinting);
     return f;
 }

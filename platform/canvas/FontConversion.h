@@ -6,8 +6,8 @@
 
 namespace platform {
 
-// The Qt font a canvas font draws with: pixel size from points at the font's pixels per inch, no
-// antialiasing, so that text comes out the same on every screen.
+// The Qt font a canvas font draws with: pixel size from points at the font's pixels per inch, hinted to
+// the pixel grid and antialiased like the desktop's own text.
 QFont ToQFont(const TFont& font);
 
 } // namespace platform

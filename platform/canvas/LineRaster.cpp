@@ -52,4 +52,27 @@ bool PenPixelOn(TPenStyle style, int n) {
     return true;
 }
 
+std::vector<TRect> LineRuns(TPoint from, TPoint to, TPenStyle style) {
+    const bool straight = from.X == to.X || from.Y == to.Y;
+    std::vector<TRect> runs;
+    bool extend = false;
+    int n = 0;
+    for (const TPoint& px : LinePixels(from, to)) {
+        if (!PenPixelOn(style, n++)) {
+            extend = false;
+            continue;
+        }
+        const TRect cell{px.X, px.Y, px.X + 1, px.Y + 1};
+        if (extend) {
+            TRect& run = runs.back();
+            run = TRect{std::min(run.Left, cell.Left), std::min(run.Top, cell.Top),
+                        std::max(run.Right, cell.Right), std::max(run.Bottom, cell.Bottom)};
+        } else {
+            runs.push_back(cell);
+        }
+        extend = straight;
+    }
+    return runs;
+}
+
 } // namespace platform

@@ -7,7 +7,9 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPolygon>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPolygonF>
 #include <cmath>
 
 namespace platform {
@@ -23,9 +25,15 @@ TRect Normalized(const TRect& r) {
                  std::max(r.Top, r.Bottom)};
 }
 
-// The rectangle a one-pixel outline runs through so that it covers [Left, Right) × [Top, Bottom).
-QRect OutlineRect(const TRect& r) {
-    return QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1);
+// The centre of pixel (x, y).
+QPointF Centre(int x, int y) {
+    return QPointF(x + 0.5, y + 0.5);
+}
+
+// The path through the centres of the outermost pixels of [Left, Right) × [Top, Bottom): a one-pixel
+// pen along it covers exactly the outline pixels.
+QRectF OutlineBox(const TRect& r) {
+    return QRectF(Centre(r.Left, r.Top), Centre(r.Right - 1, r.Bottom - 1));
 }
 
 Qt::PenStyle ToQtPenStyle(TPenStyle s) {
@@ -59,6 +67,12 @@ QImage WithoutColor(const QImage& image, TColor transparent) {
     return result;
 }
 
+// The image's pixels as they are, to be placed in device pixels.
+QImage DevicePixels(QImage image) {
+    image.setDevicePixelRatio(1.0);
+    return image;
+}
+
 } // namespace
 
 TQtCanvas::TQtCanvas(QImage& image) : image_(&image) {}
@@ -66,80 +80,129 @@ TQtCanvas::TQtCanvas(QImage& image) : image_(&image) {}
 TQtCanvas::TQtCanvas(QPainter& painter) : painter_(&painter) {}
 
 template <typename F> void TQtCanvas::Paint(F&& draw) {
+    auto paint = [&draw](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        draw(p);
+    };
     if (painter_ != nullptr) {
         painter_->save();
-        painter_->setRenderHint(QPainter::Antialiasing, false);
-        painter_->setRenderHint(QPainter::TextAntialiasing, false);
-        draw(*painter_);
+        paint(*painter_);
         painter_->restore();
         return;
     }
     if (image_ == nullptr || image_->isNull())
         return;
     QPainter p(image_);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setRenderHint(QPainter::TextAntialiasing, false);
-    draw(p);
+    paint(p);
 }
 
-void TQtCanvas::SetupPenAndBrush(QPainter& p) const {
-    if (Pen.Style == TPenStyle::psClear) {
-        p.setPen(Qt::NoPen);
-    } else {
-        QPen pen(ToQColor(Pen.Color));
-        pen.setWidth(std::max(1, Pen.Width));
-        pen.setStyle(ToQtPenStyle(Pen.Style));
-        pen.setCapStyle(Pen.Width > 1 ? Qt::RoundCap : Qt::SquareCap);
-        pen.setJoinStyle(Pen.Width > 1 ? Qt::RoundJoin : Qt::MiterJoin);
-        p.setPen(pen);
+template <typename F> void TQtCanvas::PaintOnGrid(F&& draw) {
+    Paint([&draw](QPainter& p) {
+        const QTransform toDevice = p.deviceTransform();
+        const TDeviceGrid grid(toDevice);
+        // From here on the painter counts in device pixels.
+        p.setWorldTransform(toDevice.inverted() * p.worldTransform());
+        p.setRenderHint(QPainter::Antialiasing, false);
+        draw(p, grid);
+    });
+}
+
+TDeviceGrid TQtCanvas::Grid() const {
+    if (painter_ != nullptr)
+        return TDeviceGrid(painter_->deviceTransform());
+    if (image_ != nullptr) {
+        const qreal ratio = image_->devicePixelRatio();
+        return TDeviceGrid(QTransform::fromScale(ratio, ratio));
     }
-    if (Brush.Style == TBrushStyle::bsSolid)
-        p.setBrush(ToQColor(Brush.Color));
-    else
-        p.setBrush(Qt::NoBrush);
+    return TDeviceGrid();
+}
+
+double TQtCanvas::PixelRatio() const {
+    return Grid().Ratio();
+}
+
+void TQtCanvas::DrawPath(QPainter& p, const QPainterPath& path, bool fill) const {
+    if (fill && Brush.Style == TBrushStyle::bsSolid)
+        p.fillPath(path, ToQColor(Brush.Color));
+    if (Pen.Style == TPenStyle::psClear)
+        return;
+    // Stroked as an outline and filled, so that corners are joined also for the thinnest pen, which
+    // Qt would otherwise draw with its cosmetic stroker, and look the same at every scale.
+    QPainterPathStroker stroker;
+    stroker.setWidth(std::max(1, Pen.Width));
+    stroker.setCapStyle(Pen.Width > 1 ? Qt::RoundCap : Qt::SquareCap);
+    stroker.setJoinStyle(Pen.Width > 1 ? Qt::RoundJoin : Qt::MiterJoin);
+    if (Pen.Style != TPenStyle::psSolid)
+        stroker.setDashPattern(ToQtPenStyle(Pen.Style));
+    p.fillPath(stroker.createStroke(path), ToQColor(Pen.Color));
+}
+
+void TQtCanvas::FillCells(const std::vector<TRect>& cells, TColor color) {
+    if (cells.empty())
+        return;
+    const QColor c = ToQColor(color);
+    PaintOnGrid([&](QPainter& p, const TDeviceGrid& grid) {
+        for (const TRect& cell : cells)
+            p.fillRect(grid.Cells(cell), c);
+    });
 }
 
 void TQtCanvas::DoLine(TPoint from, TPoint to) {
     if (Pen.Style == TPenStyle::psClear)
         return;
-    Paint([&](QPainter& p) {
-        if (Pen.Width <= 1) {
-            const QColor color = ToQColor(Pen.Color);
-            int n = 0;
-            for (const TPoint& px : LinePixels(from, to)) {
-                if (PenPixelOn(Pen.Style, n++))
-                    p.fillRect(QRect(px.X, px.Y, 1, 1), color);
-            }
-            return;
-        }
-        SetupPenAndBrush(p);
-        p.drawLine(QPoint(from.X, from.Y), QPoint(to.X, to.Y));
-    });
+    QPainterPath path;
+    if (Pen.Width > 1) {
+        // An odd width centres on the pixels, an even one on their edges: a level or upright line then
+        // covers whole pixels.
+        const double c = Pen.Width % 2 != 0 ? 0.5 : 0.0;
+        path.moveTo(from.X + c, from.Y + c);
+        path.lineTo(to.X + c, to.Y + c);
+    } else if (from.X != to.X && from.Y != to.Y && Pen.Style == TPenStyle::psSolid) {
+        // Centre of the first pixel to centre of the last; the square cap takes in both whole and leaves
+        // the end point out.
+        const std::vector<TPoint> pixels = LinePixels(from, to);
+        path.moveTo(Centre(pixels.front().X, pixels.front().Y));
+        path.lineTo(Centre(pixels.back().X, pixels.back().Y));
+    } else {
+        FillCells(LineRuns(from, to, Pen.Style), Pen.Color);
+        return;
+    }
+    Paint([&](QPainter& p) { DrawPath(p, path, false); });
 }
 
 void TQtCanvas::DoRectangle(const TRect& rect) {
     const TRect r = Normalized(rect);
     if (r.IsEmpty())
         return;
-    Paint([&](QPainter& p) {
-        if (Brush.Style == TBrushStyle::bsSolid)
-            p.fillRect(ToQRect(r), ToQColor(Brush.Color));
-        if (Pen.Style == TPenStyle::psClear)
-            return;
-        SetupPenAndBrush(p);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(OutlineRect(r));
-    });
+    if (Brush.Style == TBrushStyle::bsSolid)
+        FillCells({r}, Brush.Color);
+    if (Pen.Style == TPenStyle::psClear)
+        return;
+    if (Pen.Width <= 1) {
+        const TPoint corners[] = {
+            {r.Left, r.Top}, {r.Right - 1, r.Top}, {r.Right - 1, r.Bottom - 1}, {r.Left, r.Bottom - 1}};
+        std::vector<TRect> cells;
+        for (int k = 0; k < 4; ++k) {
+            const std::vector<TRect> side = LineRuns(corners[k], corners[(k + 1) % 4], Pen.Style);
+            cells.insert(cells.end(), side.begin(), side.end());
+        }
+        FillCells(cells, Pen.Color);
+        return;
+    }
+    QPainterPath path;
+    path.addRect(OutlineBox(r));
+    Paint([&](QPainter& p) { DrawPath(p, path, false); });
 }
 
 void TQtCanvas::DoEllipse(const TRect& rect) {
     const TRect r = Normalized(rect);
     if (r.IsEmpty())
         return;
-    Paint([&](QPainter& p) {
-        SetupPenAndBrush(p);
-        p.drawEllipse(OutlineRect(r));
-    });
+    QPainterPath path;
+    path.addEllipse(Pen.Style == TPenStyle::psClear ? QRectF(ToQRect(r)) : OutlineBox(r));
+    Paint([&](QPainter& p) { DrawPath(p, path, true); });
 }
 
 void TQtCanvas::DoArc(bool pie, const TRect& rect, TPoint start, TPoint end) {
@@ -147,49 +210,45 @@ void TQtCanvas::DoArc(bool pie, const TRect& rect, TPoint start, TPoint end) {
     if (r.IsEmpty())
         return;
     const TArcAngles angles = ArcAngles(r, start, end);
-    const int a = static_cast<int>(std::lround(angles.StartDegrees * 16));
-    const int span = static_cast<int>(std::lround(angles.SpanDegrees * 16));
-    Paint([&](QPainter& p) {
-        SetupPenAndBrush(p);
-        if (pie) {
-            p.drawPie(OutlineRect(r), a, span);
-        } else {
-            p.setBrush(Qt::NoBrush);
-            p.drawArc(OutlineRect(r), a, span);
-        }
-    });
+    const QRectF box = pie && Pen.Style == TPenStyle::psClear ? QRectF(ToQRect(r)) : OutlineBox(r);
+    QPainterPath path;
+    if (pie)
+        path.moveTo(box.center());
+    else
+        path.arcMoveTo(box, angles.StartDegrees);
+    path.arcTo(box, angles.StartDegrees, angles.SpanDegrees);
+    if (pie)
+        path.closeSubpath();
+    Paint([&](QPainter& p) { DrawPath(p, path, pie); });
 }
 
 void TQtCanvas::DoPolygon(const std::vector<TPoint>& points) {
     if (points.empty())
         return;
-    QPolygon polygon;
+    QPolygonF polygon;
     for (const TPoint& pt : points)
-        polygon << QPoint(pt.X, pt.Y);
-    Paint([&](QPainter& p) {
-        SetupPenAndBrush(p);
-        p.drawPolygon(polygon, Qt::OddEvenFill);
-    });
+        polygon << Centre(pt.X, pt.Y);
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addPolygon(polygon);
+    path.closeSubpath();
+    Paint([&](QPainter& p) { DrawPath(p, path, true); });
 }
 
 void TQtCanvas::DoFillRect(const TRect& rect) {
     const TRect r = Normalized(rect);
     if (r.IsEmpty() || Brush.Style != TBrushStyle::bsSolid)
         return;
-    Paint([&](QPainter& p) { p.fillRect(ToQRect(r), ToQColor(Brush.Color)); });
+    FillCells({r}, Brush.Color);
 }
 
 void TQtCanvas::DoFrameRect(const TRect& rect) {
     const TRect r = Normalized(rect);
     if (r.IsEmpty() || Brush.Style != TBrushStyle::bsSolid)
         return;
-    Paint([&](QPainter& p) {
-        const QColor c = ToQColor(Brush.Color);
-        p.fillRect(QRect(r.Left, r.Top, r.Width(), 1), c);
-        p.fillRect(QRect(r.Left, r.Bottom - 1, r.Width(), 1), c);
-        p.fillRect(QRect(r.Left, r.Top, 1, r.Height()), c);
-        p.fillRect(QRect(r.Right - 1, r.Top, 1, r.Height()), c);
-    });
+    FillCells({TRect{r.Left, r.Top, r.Right, r.Top + 1}, TRect{r.Left, r.Bottom - 1, r.Right, r.Bottom},
+               TRect{r.Left, r.Top, r.Left + 1, r.Bottom}, TRect{r.Right - 1, r.Top, r.Right, r.Bottom}},
+              Brush.Color);
 }
 
 void TQtCanvas::DoTextOut(int x, int y, const std::string& text) {
@@ -198,12 +257,12 @@ void TQtCanvas::DoTextOut(int x, int y, const std::string& text) {
     const QFont font = ToQFont(Font);
     const QString s = QString::fromStdString(text);
     const QFontMetrics metrics(font);
+    if (Brush.Style == TBrushStyle::bsSolid)
+        FillCells({TRect{x, y, x + metrics.horizontalAdvance(s), y + metrics.height()}}, Brush.Color);
     Paint([&](QPainter& p) {
-        if (Brush.Style == TBrushStyle::bsSolid)
-            p.fillRect(QRect(x, y, metrics.horizontalAdvance(s), metrics.height()), ToQColor(Brush.Color));
         p.setFont(font);
         p.setPen(ToQColor(Font.Color));
-        p.drawText(QPoint(x, y + metrics.ascent()), s);
+        p.drawText(QPointF(x, y + metrics.ascent()), s);
     });
 }
 
@@ -211,7 +270,7 @@ QImage TQtCanvas::GrabRect(const TRect& r) const {
     const QImage* source = SourceImage();
     if (source == nullptr)
         return QImage();
-    return source->copy(ToQRect(Normalized(r)));
+    return DevicePixels(source->copy(Grid().Cells(Normalized(r))));
 }
 
 const QImage* TQtCanvas::SourceImage() const {
@@ -227,24 +286,37 @@ void TQtCanvas::DoCopyRect(const TRect& dest, const TCanvas& source, const TRect
     const QImage piece = source.GrabRect(sourceRect);
     if (piece.isNull())
         return;
-    Paint([&](QPainter& p) { p.drawImage(ToQRect(Normalized(dest)), piece); });
+    const TRect d = Normalized(dest);
+    const TRect s = Normalized(sourceRect);
+    PaintOnGrid([&](QPainter& p, const TDeviceGrid& grid) {
+        QRect target = grid.Cells(d);
+        // A move within one resolution keeps the pixels as they are; rounding may differ by one.
+        const bool sameSize = d.Width() == s.Width() && d.Height() == s.Height();
+        if (sameSize && std::abs(target.width() - piece.width()) <= 1 &&
+            std::abs(target.height() - piece.height()) <= 1)
+            target.setSize(piece.size());
+        p.drawImage(target, piece, piece.rect());
+    });
 }
 
 void TQtCanvas::DoDraw(const TRect& dest, const TBitmap& bitmap, bool stretch) {
     if (bitmap.Empty())
         return;
-    const QImage image = bitmap.Transparent ? WithoutColor(bitmap.Image(), bitmap.EffectiveTransparentColor())
-                                            : bitmap.Image();
-    Paint([&](QPainter& p) {
-        if (stretch)
-            p.drawImage(ToQRect(Normalized(dest)), image);
-        else
-            p.drawImage(QPoint(dest.Left, dest.Top), image);
+    const QImage image =
+        DevicePixels(bitmap.Transparent ? WithoutColor(bitmap.Image(), bitmap.EffectiveTransparentColor())
+                                        : bitmap.Image());
+    const TRect d = stretch ? Normalized(dest) : Bounds(dest.Left, dest.Top, bitmap.Width(), bitmap.Height());
+    PaintOnGrid([&](QPainter& p, const TDeviceGrid& grid) {
+        QRect target = grid.Cells(d);
+        // A picture prepared at this resolution goes on pixel for pixel; any other is scaled.
+        if (!stretch && std::abs(bitmap.PixelRatio() - grid.Ratio()) < 1e-6)
+            target.setSize(image.size());
+        p.drawImage(target, image, image.rect());
     });
 }
 
 void TQtCanvas::DoSetPixel(int x, int y, TColor c) {
-    Paint([&](QPainter& p) { p.fillRect(QRect(x, y, 1, 1), ToQColor(c)); });
+    FillCells({TRect{x, y, x + 1, y + 1}}, c);
 }
 
 } // namespace platform

@@ -11,10 +11,16 @@ namespace platform {
 // or by code, and not when a set leaves it unchanged. Its own arrow-key steps are 1 (Page Up/Down 2);
 // while a key preview consumes the arrows it never sees them. Designed as a QSlider: minimum, maximum,
 // value are Min, Max, Position.
+// Channel, thumb and tick marks take the trackbar's natural height from its top, as the system's
+// trackbar draws them; a taller frame leaves its lower part to the parent (the bevel of the panel the
+// tempo trackbar reaches into). Drawing and the mouse use the same area.
 class TTrackBar : public TControl<QSlider> {
     Q_OBJECT
 public:
     explicit TTrackBar(QWidget* parent = nullptr);
+
+    // The height channel, thumb and tick marks take.
+    int DrawnHeight() const;
 
     int Min() const { return minimum(); }
     void SetMin(int value) { setMinimum(value); }
@@ -24,6 +30,9 @@ public:
     void SetPosition(int position);
 
     TNotifyEvent OnChange;
+
+protected:
+    void initStyleOption(QStyleOptionSlider* option) const override;
 };
 
 } // namespace platform

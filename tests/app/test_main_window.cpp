@@ -20,6 +20,13 @@
 #include "platform/canvas/Color.h"
 #include "platform/canvas/Scale.h"
 
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+
 using apptest::Packed;
 using apptest::TWindowUnderTest;
 using engine::Get;
@@ -75,6 +82,10 @@ private slots:
     void codeBuiltGeometryAt96();
     void fixedTextsShowWhole_data();
     void fixedTextsShowWhole();
+    void settingsPageTextsShowWhole_data();
+    void settingsPageTextsShowWhole();
+    void plusAndMinusAreBoldAtHeight15();
+    void trackBarTicksClearOfTheBevel();
     void noteListsSetTheClickNotes();
     void presetsRoundTripThroughTheWindow();
     void unreadablePresetFileStillStartsTheEngineAndIsKept();
@@ -441,6 +452,139 @@ void MainWindowTest::fixedTextsShowWhole() {
                             .arg(needed.height())
                             .arg(text->width())
                             .arg(text->height())));
+}
+
+namespace {
+
+// What hides part of a text that stands at `text` (in widget's coordinates) on a page: the widget or a
+// group around it cutting it off, the page's edge (two pixels of room), or a shown control beside it
+// lying over it. Empty when the text shows whole.
+QString HiddenPart(const QWidget& widget, const QRect& text, const QWidget& page) {
+    for (const QWidget* w = &widget; w != &page; w = w->parentWidget()) {
+        if (!w->rect().contains(QRect(widget.mapTo(w, text.topLeft()), text.size())))
+            return QString("cut off by %1").arg(w->objectName());
+    }
+    const QRect onPage(widget.mapTo(&page, text.topLeft()), text.size());
+    if (!page.rect().adjusted(2, 2, -2, -2).contains(onPage))
+        return QString("at the page's edge (%1, %2 on the page)").arg(onPage.x()).arg(onPage.y());
+    const QRect inParent(widget.mapToParent(text.topLeft()), text.size());
+    for (const QObject* child : widget.parentWidget()->children()) {
+        const auto* sibling = qobject_cast<const QWidget*>(child);
+        if (sibling != nullptr && sibling != &widget && !sibling->isHidden() &&
+            sibling->geometry().intersects(inParent))
+            return QString("under %1").arg(sibling->objectName());
+    }
+    return {};
+}
+
+QString Measured(const char* what, int needed, int has) {
+    return QString("%1 needs %2, has %3").arg(what).arg(needed).arg(has);
+}
+
+// Every entry at full length, without a horizontal scroll bar, and the list itself whole.
+QString ListCut(const QListWidget& list, const QWidget& page) {
+    if (list.sizeHintForColumn(0) > list.viewport()->width())
+        return Measured("the widest entry", list.sizeHintForColumn(0), list.viewport()->width());
+    if (list.horizontalScrollBar()->isVisible())
+        return "a horizontal scroll bar";
+    return HiddenPart(list, list.rect(), page);
+}
+
+// Every line in view without scrolling, and where text can stand not cut off.
+QString MemoCut(const QPlainTextEdit& memo, const QWidget& page) {
+    if (memo.verticalScrollBar()->maximum() != 0)
+        return QString("%1 lines out of view").arg(memo.verticalScrollBar()->maximum());
+    const int margin = static_cast<int>(memo.document()->documentMargin());
+    return HiddenPart(memo, memo.viewport()->geometry().adjusted(margin, margin, -margin, -margin), page);
+}
+
+QString LabelCut(const QLabel& label, const QWidget& page) {
+    const QRect text =
+        label.fontMetrics().boundingRect(label.rect(), static_cast<int>(label.alignment()), label.text());
+    return HiddenPart(label, text, page);
+}
+
+QString LineEditCut(const QLineEdit& edit, const QWidget& page) {
+    const int needed = edit.fontMetrics().horizontalAdvance(edit.text());
+    const int has = edit.width() - 2 * edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 4;
+    if (needed > has)
+        return Measured("the text", needed, has);
+    return HiddenPart(edit, edit.rect(), page);
+}
+
+QString ButtonCut(const QAbstractButton& button, const QWidget& page) {
+    if (button.sizeHint().width() > button.width())
+        return Measured(qPrintable(button.text()), button.sizeHint().width(), button.width());
+    return HiddenPart(button, button.rect(), page);
+}
+
+} // namespace
+
+void MainWindowTest::settingsPageTextsShowWhole_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name :
+         {"Label1", "MidiListBoxHigh", "MidiListBoxLow", "Memo1", "Label2", "Label3", "Edit2", "RadioGroup1"})
+        QTest::newRow(name) << QString(name);
+}
+
+// Every text of the settings page shows whole in our font: the note lists' entries, the note text, the
+// heading over the lists and the rest, none cut off by its box, its group or the page, none under a
+// neighbour. Run at 96 and at 144 pixels per inch (QT_SCALE_FACTOR=1.5).
+void MainWindowTest::settingsPageTextsShowWhole() {
+    QFETCH(QString, name);
+    TWindowUnderTest window("settingsTexts");
+    QVERIFY(window.Open());
+    window.Ui().PageControl1->SetActivePageIndex(1);
+    QApplication::processEvents();
+    const QWidget& page = *window.Ui().TabSheet3;
+    const QWidget* widget = window.Form->findChild<QWidget*>(name);
+    QVERIFY(widget);
+    QString problem;
+    if (const auto* list = qobject_cast<const QListWidget*>(widget)) {
+        problem = ListCut(*list, page);
+    } else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(widget)) {
+        problem = MemoCut(*memo, page);
+    } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        problem = LabelCut(*label, page);
+    } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+        problem = LineEditCut(*edit, page);
+    } else if (const auto* group = qobject_cast<const platform::TRadioGroup*>(widget)) {
+        for (int i = 0; i < static_cast<int>(group->Items().size()) && problem.isEmpty(); ++i)
+            problem = ButtonCut(*group->Button(i), page);
+    } else {
+        QFAIL("no check for this kind of control");
+    }
+    QVERIFY2(problem.isEmpty(), qPrintable(QString("%1: %2").arg(name, problem)));
+}
+
+void MainWindowTest::plusAndMinusAreBoldAtHeight15() {
+    TWindowUnderTest window("plusMinus");
+    QVERIFY(window.Open());
+    for (const platform::TButton* button : {window.Ui().ButtonPlus, window.Ui().ButtonMinus}) {
+        QVERIFY2(button->font().bold(), qPrintable(button->text()));
+        QCOMPARE(button->font().pixelSize(), 15);
+    }
+}
+
+// The tempo trackbar reaches below the top panel's face into its bevel; its tick marks must stay above
+// it. Every row of the bottom bevel is one colour from the panel's left bevel to its right one, under the
+// trackbar as beside it.
+void MainWindowTest::trackBarTicksClearOfTheBevel() {
+    TWindowUnderTest window("trackBarTicks");
+    QVERIFY(window.Open());
+    controls::TBorderPanel& panel = *window.Form->TopPanel;
+    const platform::TTrackBar& trackBar = *window.Ui().BPMTrackBar;
+    QVERIFY(trackBar.geometry().bottom() >= panel.height() - panel.BorderWidthNew());
+    const QImage shown = panel.grab().toImage();
+    const double ratio = shown.devicePixelRatio();
+    const int bevel = panel.BorderWidthNew();
+    for (int line = 1; line < bevel; ++line) {
+        const int y = static_cast<int>((panel.height() - line - 0.5) * ratio);
+        const QColor expected = shown.pixelColor(static_cast<int>((panel.width() - bevel - 0.5) * ratio), y);
+        for (int x = static_cast<int>(bevel * ratio); x < (panel.width() - bevel) * ratio; ++x)
+            QVERIFY2(shown.pixelColor(x, y) == expected,
+                     qPrintable(QString("bevel line %1 differs at device x %2").arg(line).arg(x)));
+    }
 }
 
 void MainWindowTest::noteListsSetTheClickNotes() {

@@ -1,11 +1,14 @@
 #include "platform/canvas/ArcAngles.h"
 #include "platform/canvas/Bitmap.h"
+#include "platform/canvas/DeviceGrid.h"
 #include "platform/canvas/LineRaster.h"
 #include "platform/canvas/RecordingCanvas.h"
 #include "platform/canvas/Scale.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <string>
 #include <tuple>
 
@@ -88,6 +91,73 @@ TEST(CanvasLinePixels, PenStylesSetTheirPattern) {
     EXPECT_EQ(dashed, 18);
 }
 
+class LineRunsOfAStyle : public ::testing::TestWithParam<
+                             std::tuple<const char*, TPoint, TPoint, TPenStyle, std::vector<TRect>>> {};
+
+TEST_P(LineRunsOfAStyle, MergeTheSetPixelsOfStraightLines) {
+    const auto& [what, from, to, style, runs] = GetParam();
+    EXPECT_EQ(LineRuns(from, to, style), runs) << what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Canvas, LineRunsOfAStyle,
+    ::testing::Values(
+        std::make_tuple("level", TPoint{0, 0}, TPoint{5, 0}, TPenStyle::psSolid,
+                        std::vector<TRect>{{0, 0, 5, 1}}),
+        std::make_tuple("upwards, without the end pixel", TPoint{2, 5}, TPoint{2, 1}, TPenStyle::psSolid,
+                        std::vector<TRect>{{2, 2, 3, 6}}),
+        std::make_tuple("slanted: pixel by pixel", TPoint{0, 0}, TPoint{3, 3}, TPenStyle::psSolid,
+                        std::vector<TRect>{{0, 0, 1, 1}, {1, 1, 2, 2}, {2, 2, 3, 3}}),
+        std::make_tuple("dashed: 18 on, 6 off", TPoint{0, 0}, TPoint{30, 0}, TPenStyle::psDash,
+                        std::vector<TRect>{{0, 0, 18, 1}, {24, 0, 30, 1}}),
+        std::make_tuple("a point", TPoint{4, 4}, TPoint{4, 4}, TPenStyle::psSolid, std::vector<TRect>{})));
+
+// ---- device pixels ----
+
+struct DeviceCellsCase {
+    const char* What;
+    double Ratio;
+    QPointF Offset;
+    TRect Cells;
+    QRect Device;
+};
+
+class DeviceCells : public ::testing::TestWithParam<DeviceCellsCase> {};
+
+TEST_P(DeviceCells, RoundEachEdgeHalfUp) {
+    const DeviceCellsCase& c = GetParam();
+    const TDeviceGrid grid(QTransform::fromTranslate(c.Offset.x(), c.Offset.y()).scale(c.Ratio, c.Ratio));
+    EXPECT_EQ(grid.Cells(c.Cells), c.Device) << c.What;
+    EXPECT_EQ(grid.Ratio(), c.Ratio);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Canvas, DeviceCells,
+    ::testing::Values(
+        DeviceCellsCase{"unscaled", 1.0, {0, 0}, {2, 3, 8, 9}, QRect(2, 3, 6, 6)},
+        DeviceCellsCase{"first pixel at 1.5", 1.5, {0, 0}, {0, 0, 1, 1}, QRect(0, 0, 2, 2)},
+        DeviceCellsCase{"second pixel at 1.5", 1.5, {0, 0}, {1, 1, 2, 2}, QRect(2, 2, 1, 1)},
+        DeviceCellsCase{
+            "a lamp half a device pixel in", 1.5, {79.5, 12}, {0, 0, 33, 50}, QRect(80, 12, 49, 75)},
+        DeviceCellsCase{"the top panel at 120 ppi", 1.25, {0, 0}, {0, 0, 698, 110}, QRect(0, 0, 873, 138)},
+        DeviceCellsCase{"doubled", 2.0, {0, 0}, {3, 4, 5, 6}, QRect(6, 8, 4, 4)}),
+    [](const auto& info) {
+        std::string name = info.param.What;
+        for (char& ch : name)
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
+
+TEST(DeviceCells, NeighboursMeetWithoutGapOrOverlap) {
+    const TDeviceGrid grid(QTransform::fromTranslate(79.5, 10.5).scale(1.5, 1.5));
+    for (int x = -5; x < 40; ++x) {
+        const QRect left = grid.Cells({x, 0, x + 1, 1});
+        const QRect right = grid.Cells({x + 1, 0, x + 2, 1});
+        EXPECT_EQ(left.right() + 1, right.left()) << x;
+        EXPECT_GE(left.width(), 1) << x;
+    }
+}
+
 // ---- arcs ----
 
 TEST(CanvasArcAngles, RunCounterClockwiseFromStartToEnd) {
@@ -102,6 +172,15 @@ TEST(CanvasArcAngles, RunCounterClockwiseFromStartToEnd) {
 }
 
 // ---- pixels on a bitmap ----
+
+// Curves, slanted lines and text are antialiased: a pixel they cross takes a share of the ink. It counts
+// as inked when the ink covers at least half of it, every channel at least halfway from the ground.
+bool Inked(TColor pixel, TColor ink, TColor ground = clWhite) {
+    const auto halfway = [](int p, int i, int g) { return std::abs(p - i) <= std::abs(p - g); };
+    return halfway(RedOf(pixel), RedOf(ink), RedOf(ground)) &&
+           halfway(GreenOf(pixel), GreenOf(ink), GreenOf(ground)) &&
+           halfway(BlueOf(pixel), BlueOf(ink), BlueOf(ground));
+}
 
 class CanvasPixels : public ::testing::Test {
 protected:
@@ -161,9 +240,10 @@ TEST_F(CanvasPixels, EllipseStaysInsideItsHalfOpenBounds) {
     Canvas().Brush.Color = clBlue;
     Canvas().Ellipse(0, 0, 11, 11);
     EXPECT_EQ(At(5, 5), clBlue);
-    EXPECT_EQ(At(5, 0), clBlue);
-    EXPECT_EQ(At(5, 10), clBlue);
-    EXPECT_EQ(At(10, 5), clBlue);
+    EXPECT_TRUE(Inked(At(5, 0), clBlue));
+    EXPECT_TRUE(Inked(At(5, 10), clBlue));
+    EXPECT_TRUE(Inked(At(10, 5), clBlue));
+    EXPECT_TRUE(Inked(At(0, 5), clBlue));
     for (int k = 0; k < 12; ++k) {
         EXPECT_EQ(At(11, k), clWhite) << k;
         EXPECT_EQ(At(k, 11), clWhite) << k;
@@ -217,7 +297,7 @@ TEST_F(CanvasPixels, ArcDrawsOnlyTheCurve) {
     int onCurve = 0;
     for (int x = 0; x <= 10; ++x) {
         for (int y = 0; y <= 10; ++y)
-            onCurve += At(x, y) == clNavy ? 1 : 0;
+            onCurve += Inked(At(x, y), clNavy) ? 1 : 0;
     }
     EXPECT_GT(onCurve, 10);
     for (int x = 12; x < 24; ++x) {
@@ -283,7 +363,7 @@ TEST_F(CanvasPixels, TextOutWritesInsideItsMeasuredBox) {
             if (!inside)
                 EXPECT_EQ(p, clWhite) << x << "," << y;
             else
-                ink += p == clBlack ? 1 : 0;
+                ink += Inked(p, clBlack, clYellow) ? 1 : 0;
         }
     }
     EXPECT_GT(ink, 5);
@@ -343,6 +423,39 @@ TEST(CanvasBitmap, ResizingKeepsThePixelsItCan) {
     TBitmap moved = std::move(bitmap);
     moved.Canvas().SetPixel(0, 0, clBlue);
     EXPECT_EQ(moved.Pixel(0, 0), clBlue);
+}
+
+// A bitmap for a screen scaled by 1.5 holds one and a half device pixels per canvas pixel, each canvas
+// pixel on whole device pixels.
+TEST(CanvasBitmap, AtAPixelRatioCanvasPixelsCoverWholeDevicePixels) {
+    TBitmap bitmap(4, 2, 1.5);
+    EXPECT_EQ(bitmap.Width(), 4);
+    EXPECT_EQ(bitmap.Height(), 2);
+    EXPECT_EQ(bitmap.Image().size(), QSize(6, 3));
+    bitmap.Canvas().Brush.Color = clRed;
+    bitmap.Canvas().FillRect({0, 0, 1, 2});
+    bitmap.Canvas().Brush.Color = clBlue;
+    bitmap.Canvas().FillRect({1, 0, 2, 2});
+    const auto device = [&bitmap](int x) { return FromQColor(bitmap.Image().pixelColor(x, 1)); };
+    EXPECT_EQ(device(0), clRed);
+    EXPECT_EQ(device(1), clRed);
+    EXPECT_EQ(device(2), clBlue);
+    EXPECT_EQ(device(3), clWhite);
+    EXPECT_EQ(bitmap.Pixel(1, 1), clBlue);
+    EXPECT_EQ(bitmap.Pixel(3, 1), clWhite);
+    EXPECT_DOUBLE_EQ(bitmap.Canvas().PixelRatio(), 1.5);
+
+    // Onto a canvas of the same ratio it goes pixel for pixel, from the device pixel its corner lands on.
+    TBitmap target(6, 2, 1.5);
+    target.Canvas().Draw(1, 0, bitmap);
+    const QImage& shown = target.Image();
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(shown.pixel(2 + x, 1), bitmap.Image().pixel(x, 1)) << x;
+
+    // A new ratio keeps the size and starts white.
+    bitmap.SetPixelRatio(2.0);
+    EXPECT_EQ(bitmap.Image().size(), QSize(8, 4));
+    EXPECT_EQ(bitmap.Pixel(0, 0), clWhite);
 }
 
 // ---- recording ----

@@ -47,12 +47,7 @@ class LedClockGallery : public LedClockTest, public ::testing::TestWithParam<Gal
 TEST_P(LedClockGallery, MainWindowClockInEachAnalogStyle) {
     auto clock = MakeClock(65, 65);
     clock->SetStyle(GetParam().style);
-    TClockColors colors;
-    colors.SetBackground(platform::clBtnFace);
-    colors.SetBorder(0xC0C0C0);
-    colors.SetHands(platform::cl3DDkShadow);
-    colors.SetNumbers(0x800080);
-    clock->SetColors(colors);
+    UseMainWindowColours(*clock);
     clock->SetAutoUpdate(true);
 
     const QImage shot = clock->grab().toImage();

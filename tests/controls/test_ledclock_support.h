@@ -21,6 +21,16 @@ protected:
         return clock;
     }
 
+    // The colours the main window gives its clock.
+    static void UseMainWindowColours(controls::TLedClock& clock) {
+        controls::TClockColors colors;
+        colors.SetBackground(platform::clBtnFace);
+        colors.SetBorder(0xC0C0C0);
+        colors.SetHands(platform::cl3DDkShadow);
+        colors.SetNumbers(0x800080);
+        clock.SetColors(colors);
+    }
+
     // The main window's 65 × 65 clock in a style, at a time of today.
     std::unique_ptr<controls::TLedClock> MakeFaceAt(controls::TClockStyle style, int hour, int minute,
                                                     int second) {
