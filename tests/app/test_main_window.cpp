@@ -484,7 +484,7 @@ void MainWindowTest::unreadablePresetFileStillStartsTheEngineAndIsKept() {
     QVERIFY(window.Open());
     const std::vector<std::string> texts = window.Boxes.Texts();
     QVERIFY(!texts.empty());
-    QVERIFY(QString::fromStdString(texts.front()).contains("stays as it is"));
+    QVERIFY(QString::fromStdString(texts.front()).contains("bleibt, wie sie ist"));
     QCOMPARE(window.Ui().StringGridMetronome->RowCount(), 6);
     // The rest of the show ran: the song tab hidden, the window placed, the engine resumed.
     QVERIFY(!window.Ui().TabSheet2->TabVisible());
