@@ -164,8 +164,8 @@ TModalResult TQtDialogs::MessageDlg(const std::string& caption, const std::strin
 std::optional<std::string> TQtDialogs::OpenFileName(const std::string& initialDir,
                                                     const std::string& filter) {
     return AskOnGuiThread([&] {
-        return PathOrNothing(
-            QFileDialog::getOpenFileName(nullptr, {}, Q(initialDir), Q(QtFilterFromPairs(filter)), nullptr, OwnDialog));
+        return PathOrNothing(QFileDialog::getOpenFileName(nullptr, {}, Q(initialDir),
+                                                          Q(QtFilterFromPairs(filter)), nullptr, OwnDialog));
     });
 }
 
@@ -186,8 +186,7 @@ std::optional<std::string> TQtDialogs::SaveFileName(const std::string& initialDi
 }
 
 std::optional<std::string> TQtDialogs::SelectDirectory(const std::string& initialDir) {
-    return AskOnGuiThread(
-        [&] {
+    return AskOnGuiThread([&] {
         return PathOrNothing(QFileDialog::getExistingDirectory(nullptr, {}, Q(initialDir),
                                                                QFileDialog::ShowDirsOnly | OwnDialog));
     });

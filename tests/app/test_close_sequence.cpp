@@ -61,7 +61,8 @@ const std::vector<std::string> Outside = {"save unasked", "close outside", "end 
 INSTANTIATE_TEST_SUITE_P(
     Ways, CloseWay,
     ::testing::Values(
-        TWayCase{"windowAnsweredYes", TWay::Window, true, true, {"ask", "close", "end loops"}, TState::Closed},
+        TWayCase{
+            "windowAnsweredYes", TWay::Window, true, true, {"ask", "close", "end loops"}, TState::Closed},
         TWayCase{"windowRefused", TWay::Window, false, false, {"ask"}, TState::Open},
         TWayCase{"signal", TWay::Signal, false, true, Outside, TState::Closed},
         TWayCase{"sessionEnd", TWay::SessionEnd, false, true, Outside, TState::Closed},

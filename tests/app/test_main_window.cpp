@@ -2,8 +2,8 @@
 // beat display, the code-built layout and the close sequence.
 #include <QLabel>
 #include <QSignalSpy>
-#include <algorithm>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 
@@ -19,8 +19,8 @@
 #include "engine/CustomPortaudioThread.h"
 #include "engine/Engine.h"
 #include "engine/MetronomeState.h"
-#include "platform/canvas/Color.h"
 #include "platform/Beep.h"
+#include "platform/canvas/Color.h"
 #include "platform/canvas/Scale.h"
 
 using apptest::Packed;
@@ -553,10 +553,12 @@ void MainWindowTest::unwritableSettingsStillClose() {
     QVERIFY(!window.Form->isVisible());
     const std::vector<std::string> texts = window.Boxes.Texts();
     QCOMPARE(texts.size(), before + 2);
-    QVERIFY(QString::fromStdString(texts[before]).startsWith("Die Einstellungen konnten nicht gespeichert werden: "));
+    QVERIFY(QString::fromStdString(texts[before])
+                .startsWith("Die Einstellungen konnten nicht gespeichert werden: "));
     QVERIFY(QString::fromStdString(texts[before]).endsWith(": Ist ein Ordner"));
     QVERIFY(QString::fromStdString(texts[before + 1])
-                .startsWith("Die Preset-Liste konnte nicht gespeichert werden: Die Datei kann nicht geschrieben werden: "));
+                .startsWith("Die Preset-Liste konnte nicht gespeichert werden: Die Datei kann nicht "
+                            "geschrieben werden: "));
 }
 
 // A host that does not exist stands for a machine without a sound server: the engine's own box stays,

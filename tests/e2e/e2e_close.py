@@ -16,17 +16,12 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_window import SKIP, FAILURES, TITLE, Program, Xvfb, check, jack_server_for, run
+from e2e_song_page import (BPM_OFFSET, PAGE_BUTTON, PRESET_TAB, ROW_Y, SONG_TAB, SongProgram,
+                           record_of)
+from e2e_window import SKIP, FAILURES, TITLE, Xvfb, check, jack_server_for, run
 
-HEADER_LENGTH = 161
-RECORD_LENGTH = 263
-BPM_OFFSET = 1 + 2
 # Screen points at 96 ppi with the window's client area at 5, 5.
-SONG_TAB = (326, 140)
-PRESET_TAB = (84, 140)
-PAGE_BUTTON = (50, 512)  # "Laden" on the song page, "Beenden" on the preset page
 PRESET_LOAD = (130, 512)  # "Laden" on the preset page
-ROW_Y = {3: 284, 7: 380}
 LIMIT = 5.0
 BOX = "^Taktolino$"
 QUESTION = "^MP3_DATABASE_FILENAME$"
@@ -55,7 +50,7 @@ class Openbox:
         self.process.wait(timeout=10)
 
 
-class CloseProgram(Program):
+class CloseProgram(SongProgram):
     def __init__(self, build_dir, display, jack, args=()):
         super().__init__(build_dir, display, jack_server=jack)
         self.args = list(args)
@@ -65,19 +60,6 @@ class CloseProgram(Program):
         self.process = subprocess.Popen([os.path.join(self.bin, "taktolino")] + self.args, cwd=self.work,
                                         env=self.env, stdout=subprocess.DEVNULL,
                                         stderr=open(self.stderr_path, "w"))
-
-    def click(self, point, wait=0.8):
-        run("xdotool", "mousemove", str(point[0]), str(point[1]), "click", "1", env=self.env)
-        time.sleep(wait)
-
-
-def record_of(table, number):
-    count = int.from_bytes(table[4:8], "little")
-    for r in range(count):
-        start = HEADER_LENGTH + r * RECORD_LENGTH
-        if table[start + 1:start + 3] == number:
-            return start
-    return None
 
 
 def tempo_of_song_7(p):

@@ -36,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(GermanReason, AnErrorWithoutOurTextKeepsTheSystemsTextAndItsNumber) {
-    EXPECT_EQ(platform::SystemErrorText(EPROTO), std::string(std::strerror(EPROTO)) + " (Fehler " +
-                                                     std::to_string(EPROTO) + ")");
+    EXPECT_EQ(platform::SystemErrorText(EPROTO),
+              std::string(std::strerror(EPROTO)) + " (Fehler " + std::to_string(EPROTO) + ")");
 }
 
 } // namespace

@@ -59,9 +59,9 @@ private slots:
                 if (button->text() == "&Nein")
                     button->click();
         });
-        const platform::TModalResult answer = dialogs.MessageDlg(
-            "MP3_DATABASE_FILENAME", "Frage", platform::TMsgDlgType::mtCustom,
-            platform::mbYes | platform::mbNo | platform::mbCancel);
+        const platform::TModalResult answer =
+            dialogs.MessageDlg("MP3_DATABASE_FILENAME", "Frage", platform::TMsgDlgType::mtCustom,
+                               platform::mbYes | platform::mbNo | platform::mbCancel);
         QCOMPARE(seen, (QStringList{"&Ja", "&Nein", "Abbrechen"}));
         QCOMPARE(answer, platform::TModalResult::mrNo);
     }
@@ -87,7 +87,8 @@ private slots:
         QCOMPARE(title, QString("Öffnen"));
         QVERIFY2(buttons.contains("Abbrechen"), qPrintable(buttons.join(", ")));
         QVERIFY2(buttons.contains("Ö&ffnen") || buttons.contains("&Öffnen"), qPrintable(buttons.join(", ")));
-        QVERIFY2(labels.contains("&Dateiname:") || labels.contains("Datei&name:"), qPrintable(labels.join(", ")));
+        QVERIFY2(labels.contains("&Dateiname:") || labels.contains("Datei&name:"),
+                 qPrintable(labels.join(", ")));
     }
 
     void editFieldMenuGermanWithTheTranslationsAndEnglishWithout() {
@@ -96,7 +97,8 @@ private slots:
             platform::TGermanTranslations german;
             std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
             const QStringList texts = MenuTexts(menu.get());
-            QVERIFY2(texts.contains("&Kopieren") && texts.contains("Alles auswählen"), qPrintable(texts.join(", ")));
+            QVERIFY2(texts.contains("&Kopieren") && texts.contains("Alles auswählen"),
+                     qPrintable(texts.join(", ")));
         }
         std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
         const QStringList texts = MenuTexts(menu.get());
