@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Every way of closing the real program from every situation a user can close it in, under a real
 window manager (openbox) on Xvfb, with real boxes and dialogs: each run must end with status 0 within
-5 s and leave its files written. The end of the desktop session is not run here (no session manager
-can be started on this display); the window test runs its way in (app_window, song_window).
+5 s and leave its files written. The end of the desktop session comes from a real session manager
+(session_manager.cpp, X Session Management Protocol): "save yourself" with shutdown, then "die".
 
-Usage: e2e_close.py BUILD_DIR SOURCE_DIR
-Exit status 77 (skipped) when Xvfb, openbox, xdotool or a JACK server is missing.
+Usage: e2e_close.py BUILD_DIR SOURCE_DIR [SESSION_MANAGER_PROGRAM]
+Exit status 77 (skipped) when Xvfb, openbox, xdotool or a JACK server is missing; without the session
+manager program the session's end is left out, and said so.
 """
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -54,6 +56,42 @@ class CloseProgram(SongProgram):
     def __init__(self, build_dir, display, jack, args=()):
         super().__init__(build_dir, display, jack_server=jack)
         self.args = list(args)
+        # Only the test's own session manager, never the desktop's the test may run in.
+        self.env.pop("SESSION_MANAGER", None)
+        self.session = None
+
+    def join_session(self, program):
+        """Starts a session manager of its own and lets the program register with it."""
+        self.session = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        line = self.session_line(5)
+        if line.startswith("SESSION_MANAGER="):
+            self.env["SESSION_MANAGER"] = line.split("=", 1)[1]
+        self.session_log = []
+
+    def session_line(self, timeout):
+        ready, _, _ = select.select([self.session.stdout], [], [], timeout)
+        return self.session.stdout.readline().strip() if ready else ""
+
+    def session_until(self, wanted, timeout):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            line = self.session_line(max(0.0, deadline - time.monotonic()))
+            if line:
+                self.session_log.append(line)
+            if line.startswith(wanted) or (not line and self.session.poll() is not None):
+                return line.startswith(wanted)
+        return False
+
+    def end_session(self):
+        self.session.stdin.write("end\n")
+        self.session.stdin.flush()
+
+    def cleanup(self):
+        if self.session:
+            if self.session.poll() is None:
+                self.session.kill()
+            self.session.wait()
+        super().cleanup()
 
     def launch(self):
         self.started = time.monotonic()
@@ -173,6 +211,10 @@ def send(signal_number):
     return way
 
 
+def end_of_session(p):
+    p.end_session()
+
+
 def close_box(p):
     run("xdotool", "windowactivate", "--sync", p.window, env=p.env)
     run("xdotool", "key", "alt+F4", env=p.env)  # openbox closes the active window
@@ -190,22 +232,28 @@ def answer_yes_when_asked(p):
 SIGNALS = [("SIGTERM", send(signal.SIGTERM)), ("SIGINT", send(signal.SIGINT)), ("SIGHUP", send(signal.SIGHUP))]
 USER = [("close box", close_box), ("Beenden", beenden)]
 
+# Each situation with the user's ways that reach it; the ways from outside reach every one.
 SITUATIONS = [
-    ("idle window", idle, SIGNALS + USER, False),
-    ("box at start-up (unreadable preset file)", box_at_start_up, SIGNALS, False),
-    ("song-table close question open", close_question_open, SIGNALS, True),
-    ("changed song table, no box", changed_song_table, SIGNALS + USER, True),
-    ("file dialog open", file_dialog_open, SIGNALS, False),
-    ("boxes open (no audio output)", boxes_without_audio_output, SIGNALS, False),
+    ("idle window", idle, USER, False),
+    ("box at start-up (unreadable preset file)", box_at_start_up, [], False),
+    ("song-table close question open", close_question_open, [], True),
+    ("changed song table, no box", changed_song_table, USER, True),
+    ("file dialog open", file_dialog_open, [], False),
+    ("boxes open (no audio output)", boxes_without_audio_output, [], False),
 ]
 
 
-def run_row(build_dir, display, jack, songs, situation, prepare, way_name, way, song):
+def run_row(build_dir, display, jack, songs, situation, prepare, way_name, way, song, session_manager):
     args = ["--song-page"] if song else []
     p = CloseProgram(build_dir, display, jack, args)
     what = f"{situation} × {way_name}"
     try:
-        if not check(prepare(p, songs), f"{what}: situation reached"):
+        if way is end_of_session:
+            p.join_session(session_manager)
+        reached = prepare(p, songs)
+        if way is end_of_session:
+            reached = check(p.session_until("registered", 5), f"{what}: the program joined the session") and reached
+        if not check(reached, f"{what}: situation reached"):
             print(f"     standard error: {p.stderr()!r}", flush=True)
             return (situation, way_name, None, None, "")
         user_way = way_name in dict(USER)
@@ -230,6 +278,9 @@ def run_row(build_dir, display, jack, songs, situation, prepare, way_name, way, 
                 written.append("tkd kept")
         elif check(presets is not None and b"<CONFIG>" in presets, f"{what}: preset list written"):
             written.append("tkd")
+        if way is end_of_session:
+            check(p.session_until("closed", 5), f"{what}: the session manager saw the program save and "
+                                                f"leave ({p.session_log})")
         if song:
             if check(tempo_of_song_7(p) == b"300", f"{what}: the song table holds the changed tempo"):
                 written.append("dbf")
@@ -266,9 +317,15 @@ def second_sigterm(build_dir, display, jack):
 
 def main():
     build_dir = os.path.abspath(sys.argv[1])
+    session_manager = sys.argv[3] if len(sys.argv) > 3 else None
     jack = jack_server_for(("Xvfb", "openbox", "xdotool", "xprop"))
     if not jack:
         return SKIP
+    ways_from_outside = SIGNALS[:]
+    if session_manager and os.access(session_manager, os.X_OK):
+        ways_from_outside.append(("session end", end_of_session))
+    else:
+        print("NOT RUN: the end of the desktop session (no session manager program given)")
     root = tempfile.mkdtemp(prefix="taktolino-e2e-close-")
     rows = []
     try:
@@ -276,9 +333,10 @@ def main():
             songs = SongSetup(build_dir, x.display, jack, root)
             if not check(songs.ready, "the song table was built through the folder dialog"):
                 return 1
-            for situation, prepare, ways, song in SITUATIONS:
-                for way_name, way in ways:
-                    rows.append(run_row(build_dir, x.display, jack, songs, situation, prepare, way_name, way, song))
+            for situation, prepare, user_ways, song in SITUATIONS:
+                for way_name, way in ways_from_outside + user_ways:
+                    rows.append(run_row(build_dir, x.display, jack, songs, situation, prepare, way_name, way, song,
+                                        session_manager))
             second_sigterm(build_dir, x.display, jack)
     finally:
         shutil.rmtree(root, ignore_errors=True)
