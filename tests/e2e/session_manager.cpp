@@ -35,7 +35,8 @@ Bool AnyLocalHost(char*) {
 
 Status RegisterClient(SmsConn connection, SmPointer, char* previousId) {
     char* id = SmsGenerateClientID(connection);
-    const Status replied = SmsRegisterClientReply(connection, id ? id : const_cast<char*>("taktolino-test-client"));
+    const Status replied =
+        SmsRegisterClientReply(connection, id ? id : const_cast<char*>("taktolino-test-client"));
     std::free(id);
     std::free(previousId);
     Say("registered");
