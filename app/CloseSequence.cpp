@@ -40,7 +40,7 @@ void TCloseSequence::Run(TWay way) {
     if (outside_ && hooks_.SaveUnasked)
         hooks_.SaveUnasked();
     if (hooks_.Close)
-        hooks_.Close(outside_);
+        hooks_.Close();
     state_ = TState::Closed;
     // A window being destroyed has no loops of its own left to end.
     if (way != TWay::Destroy && hooks_.EndLoops)

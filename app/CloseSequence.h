@@ -20,8 +20,8 @@ public:
         std::function<bool()> Ask;
         // An outside close keeps what the question would have asked about.
         std::function<void()> SaveUnasked;
-        // The close proper (FormClose); `outside` sends its problems to standard error instead of boxes.
-        std::function<void(bool outside)> Close;
+        // The close proper (FormClose); FromOutside() tells it where its problems go.
+        std::function<void()> Close;
         // Hides the window, ends every modal loop still running and leaves the main loop.
         std::function<void()> EndLoops;
     };
@@ -34,7 +34,7 @@ public:
 
     TState State() const { return state_; }
     bool Closed() const { return state_ == TState::Closed; }
-    // Whether the close came from outside (undefined while Open).
+    // Whether the close came from outside; set when the close starts.
     bool FromOutside() const { return outside_; }
 
     static bool IsOutside(TWay way) { return way != TWay::Window; }

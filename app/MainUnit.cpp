@@ -80,7 +80,7 @@ std::string TForm1::BuildDateText() {
 TForm1::TForm1(QWidget* parent, std::string dataFolder)
     : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), dataFolderGiven_(std::move(dataFolder)),
       messagePump_(pump_), closeSequence_({[this] { return FormCloseQuery(); }, [this] { SaveUnasked(); },
-                                           [this](bool) { FormClose(); }, [this] { EndLoops(); }}) {
+                                           [this] { FormClose(); }, [this] { EndLoops(); }}) {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

@@ -26,7 +26,7 @@ struct TRecordedClose {
             return Answer;
         },
         [this] { Log.push_back("save unasked"); },
-        [this](bool outside) { Log.push_back(outside ? "close outside" : "close"); },
+        [this] { Log.push_back(Sequence.FromOutside() ? "close outside" : "close"); },
         [this] { Log.push_back("end loops"); },
     }};
 };
