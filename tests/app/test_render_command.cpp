@@ -185,6 +185,7 @@ TEST(RenderCommandLine, SongPageOptionOnlyKeepsTheSongTab) {
 }
 
 struct TBadArguments {
+    const char* Name;
     std::vector<std::string> Args;
     const char* Message;
 };
@@ -202,18 +203,26 @@ TEST_P(BadArguments, AreToldInGerman) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, BadArguments,
-    ::testing::Values(TBadArguments{{"--render", "x.wav", "--bpm", "251", "--seconds", "1"},
-                                    "Tempo '251' liegt nicht zwischen 25 und 250 BPM"},
-                      TBadArguments{{"--render", "x.wav", "--bpm", "120", "--metre", "9/8", "--seconds", "1"},
-                                    "unbekanntes Taktmaß '9/8' (3/4, 4/4, 5/4, 6/8 oder 7/8)"},
-                      TBadArguments{{"--render", "x.wav", "--bpm", "120", "--seconds", "-3"},
-                                    "Länge '-3' muss über 0 und höchstens 3600 Sekunden sein"},
-                      TBadArguments{{"--render", "x.wav", "--bpm", "120", "--bars", "0"},
-                                    "Taktzahl '0' muss zwischen 1 und 10000 liegen"},
-                      TBadArguments{{"--render", "x.wav", "--bpm", "120"},
-                                    "--render braucht genau eine der Optionen --seconds und --bars"},
-                      TBadArguments{{"--render", "x.wav", "--seconds", "1"}, "--render braucht --bpm"},
-                      TBadArguments{{"--render"}, "--render braucht einen Wert"},
-                      TBadArguments{{"--bpm", "120"},
-                                    "--bpm, --metre, --seconds und --bars gehören zu --render"},
-                      TBadArguments{{"--bogus"}, "unbekannte Option '--bogus' (siehe --help)"}));
+    ::testing::Values(
+        TBadArguments{"tempoTooHigh",
+                      {"--render", "x.wav", "--bpm", "251", "--seconds", "1"},
+                      "Tempo '251' liegt nicht zwischen 25 und 250 BPM"},
+        TBadArguments{"unknownMetre",
+                      {"--render", "x.wav", "--bpm", "120", "--metre", "9/8", "--seconds", "1"},
+                      "unbekanntes Taktmaß '9/8' (3/4, 4/4, 5/4, 6/8 oder 7/8)"},
+        TBadArguments{"negativeLength",
+                      {"--render", "x.wav", "--bpm", "120", "--seconds", "-3"},
+                      "Länge '-3' muss über 0 und höchstens 3600 Sekunden sein"},
+        TBadArguments{"noBars",
+                      {"--render", "x.wav", "--bpm", "120", "--bars", "0"},
+                      "Taktzahl '0' muss zwischen 1 und 10000 liegen"},
+        TBadArguments{"noLength",
+                      {"--render", "x.wav", "--bpm", "120"},
+                      "--render braucht genau eine der Optionen --seconds und --bars"},
+        TBadArguments{"noTempo", {"--render", "x.wav", "--seconds", "1"}, "--render braucht --bpm"},
+        TBadArguments{"renderWithoutFile", {"--render"}, "--render braucht einen Wert"},
+        TBadArguments{"tempoWithoutRender",
+                      {"--bpm", "120"},
+                      "--bpm, --metre, --seconds und --bars gehören zu --render"},
+        TBadArguments{"unknownOption", {"--bogus"}, "unbekannte Option '--bogus' (siehe --help)"}),
+    [](const auto& info) { return std::string(info.param.Name); });
