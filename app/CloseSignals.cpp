@@ -15,8 +15,19 @@ constexpr int HandledSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // The write end, read by the handler; -1 while no instance exists.
 volatile sig_atomic_t SignalPipeWrite = -1;
 
+void RestoreDefaultActions() {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int signal : HandledSignals)
+        sigaction(signal, &action, nullptr);
+}
+
 void OnSignal(int signal) {
     const int savedErrno = errno;
+    // The close runs once; a user who asks again, because it seems to hang, gets the process ended at
+    // once by the signal's default action.
+    RestoreDefaultActions();
     const unsigned char number = static_cast<unsigned char>(signal);
     if (SignalPipeWrite >= 0) {
         const ssize_t written = write(SignalPipeWrite, &number, 1);
@@ -43,8 +54,7 @@ TCloseSignals::TCloseSignals(std::function<void(int)> onSignal, QObject* parent)
 }
 
 TCloseSignals::~TCloseSignals() {
-    for (int signal : HandledSignals)
-        std::signal(signal, SIG_DFL);
+    RestoreDefaultActions();
     SignalPipeWrite = -1;
     delete notifier_;
     close(pipe_[0]);

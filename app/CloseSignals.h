@@ -7,8 +7,9 @@
 namespace app {
 
 // Turns SIGTERM, SIGINT and SIGHUP into one call on the GUI thread: the handler only writes the signal
-// number into a pipe, and the event loop reads it there. The first signal runs `onSignal`; later ones
-// are read and dropped, so the close sequence runs once. One instance per process. Threads: GUI.
+// number into a pipe, and the event loop reads it there, also inside a modal box's loop. The first
+// signal runs `onSignal` and gives all three back their default action, so a second one ends the
+// process at once. One instance per process. Threads: GUI.
 class TCloseSignals : public QObject {
 public:
     explicit TCloseSignals(std::function<void(int signal)> onSignal, QObject* parent = nullptr);

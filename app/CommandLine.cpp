@@ -28,23 +28,23 @@ uint8_t BeatsOfMetre(const std::string& metre) {
     for (const auto& [name, beats] : metres)
         if (metre == name)
             return beats;
-    throw std::invalid_argument("unknown metre '" + metre + "' (use 3/4, 4/4, 5/4, 6/8 or 7/8)");
+    throw std::invalid_argument("unbekanntes Taktmaß '" + metre + "' (3/4, 4/4, 5/4, 6/8 oder 7/8)");
 }
 
 } // namespace
 
 std::string UsageText() {
-    return "Usage: taktolino [--render FILE.wav --bpm N [--metre 3/4|4/4|5/4|6/8|7/8]\n"
-           "                  (--seconds S | --bars B)] [--song-page] [--help] [--version]\n"
+    return "Aufruf: taktolino [--render DATEI.wav --bpm N [--metre 3/4|4/4|5/4|6/8|7/8]\n"
+           "                   (--seconds S | --bars B)] [--song-page] [--help] [--version]\n"
            "\n"
-           "Without options the metronome window opens.\n"
-           "  --song-page        the window shows the tab of its MP3 song page\n"
-           "  --render FILE.wav  write a click track (16-bit stereo, 44.1 kHz) instead of opening the "
-           "window\n"
-           "  --bpm N            tempo, 25 to 250 beats per minute\n"
-           "  --metre M          metre of the track, 4/4 unless given; beat 1 is accented\n"
-           "  --seconds S        length of the track in seconds\n"
-           "  --bars B           length of the track in whole bars\n";
+           "Ohne Optionen öffnet sich das Metronom-Fenster.\n"
+           "  --song-page         das Fenster zeigt die Registerkarte seiner MP3-Songliste\n"
+           "  --render DATEI.wav  schreibt eine Klickspur (16 Bit, Stereo, 44,1 kHz), statt das Fenster "
+           "zu öffnen\n"
+           "  --bpm N             Tempo, 25 bis 250 Schläge pro Minute\n"
+           "  --metre M           Taktmaß der Spur, ohne Angabe 4/4; Schlag 1 ist betont\n"
+           "  --seconds S         Länge der Spur in Sekunden\n"
+           "  --bars B            Länge der Spur in ganzen Takten\n";
 }
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -54,7 +54,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         auto value = [&]() -> const std::string& {
             if (i + 1 >= args.size())
-                throw std::invalid_argument(arg + " needs a value");
+                throw std::invalid_argument(arg + " braucht einen Wert");
             return args[++i];
         };
         if (arg == "--help" || arg == "-h") {
@@ -72,7 +72,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             const std::string& text = value();
             auto bpm = ParseNumber<int>(text);
             if (!bpm || *bpm < 25 || *bpm > 250)
-                throw std::invalid_argument("tempo '" + text + "' is outside 25 to 250 BPM");
+                throw std::invalid_argument("Tempo '" + text + "' liegt nicht zwischen 25 und 250 BPM");
             command.Bpm = static_cast<uint16_t>(*bpm);
             haveBpm = true;
         } else if (arg == "--metre" || arg == "--meter") {
@@ -81,33 +81,35 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             const std::string& text = value();
             auto seconds = ParseNumber<double>(text);
             if (!seconds || !std::isfinite(*seconds) || *seconds <= 0 || *seconds > 3600)
-                throw std::invalid_argument("length '" + text + "' must be between 0 and 3600 seconds");
+                throw std::invalid_argument("Länge '" + text +
+                                            "' muss über 0 und höchstens 3600 Sekunden sein");
             command.Seconds = *seconds;
         } else if (arg == "--bars") {
             const std::string& text = value();
             auto bars = ParseNumber<uint32_t>(text);
             if (!bars || *bars == 0 || *bars > 10000)
-                throw std::invalid_argument("bar count '" + text + "' must be between 1 and 10000");
+                throw std::invalid_argument("Taktzahl '" + text + "' muss zwischen 1 und 10000 liegen");
             command.Bars = *bars;
         } else {
-            throw std::invalid_argument("unknown option '" + arg + "' (see --help)");
+            throw std::invalid_argument("unbekannte Option '" + arg + "' (siehe --help)");
         }
     }
     if (command.Action == TCommandLine::TAction::Render) {
         if (!haveBpm)
-            throw std::invalid_argument("--render needs --bpm");
+            throw std::invalid_argument("--render braucht --bpm");
         if (command.Seconds.has_value() == command.Bars.has_value())
-            throw std::invalid_argument("--render needs exactly one of --seconds and --bars");
+            throw std::invalid_argument("--render braucht genau eine der Optionen --seconds und --bars");
         if (ClickTrackFrames(command) > engine::MaxClickTrackFrames) {
             const uint64_t maxBars =
                 engine::MaxClickTrackFrames / (uint64_t{command.BeatsPerBar} *
                                                engine::FramesPerBeat(command.Bpm, engine::EngineSampleRate));
-            throw std::invalid_argument(
-                std::to_string(*command.Bars) + " bars at " + std::to_string(command.Bpm) +
-                " BPM exceed the 4 GiB a WAVE file holds (at most " + std::to_string(maxBars) + " bars)");
+            throw std::invalid_argument(std::to_string(*command.Bars) + " Takte bei " +
+                                        std::to_string(command.Bpm) +
+                                        " BPM überschreiten die 4 GiB einer WAVE-Datei (höchstens " +
+                                        std::to_string(maxBars) + " Takte)");
         }
     } else if (haveBpm || command.Seconds || command.Bars) {
-        throw std::invalid_argument("--bpm, --metre, --seconds and --bars go with --render");
+        throw std::invalid_argument("--bpm, --metre, --seconds und --bars gehören zu --render");
     }
     return command;
 }

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QLabel>
+#include <QTimer>
 #include <QUrl>
 #include <cstdio>
 
@@ -20,6 +23,7 @@
 #include "midi/MidiClick.h"
 #include "midi/PortSetup.h"
 #include "midi/SharedDevices.h"
+#include "platform/Beep.h"
 #include "platform/Dialogs.h"
 #include "platform/canvas/Scale.h"
 #include "platform/widgets/KeyPreview.h"
@@ -75,7 +79,8 @@ std::string TForm1::BuildDateText() {
 
 TForm1::TForm1(QWidget* parent, std::string dataFolder)
     : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), dataFolderGiven_(std::move(dataFolder)),
-      messagePump_(pump_) {
+      messagePump_(pump_), closeSequence_({[this] { return FormCloseQuery(); }, [this] { SaveUnasked(); },
+                                           [this] { FormClose(); }, [this] { EndLoops(); }}) {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -148,6 +153,7 @@ void TForm1::FormCreate() {
 
     TMessagePump::Instance().Register(this);
     engine::BeatWindow.store(this);
+    engine::StatusWindow.store(this);
     midi::MidiMessageWindow.store(this);
 
     WireMidiInput();
@@ -231,6 +237,9 @@ void TForm1::FormShow() {
                    [this] { RadioGroup2Click(ui->RadioGroup2); });
     // An unreadable preset file is reported there and kept; the rest of the start goes on.
     presetList_->LoadAtShow();
+    // Closed from outside while that box was up: the engine is gone already.
+    if (closeSequence_.Closed())
+        return;
     move(5, 5);
     ui->TabSheet2->SetTabVisible(ShowSongPageTab);
     // The control first in the tab order has the focus, as the moves into the panels took it away.
@@ -321,6 +330,18 @@ void TForm1::CreateRuntimeControls() {
     BeatDigit->SetOnColor(clBtnFace);
     BeatDigit->SetOffColor(PanelColor);
     BeatDigit->SetCharacter(".");
+
+    // Below the lamps, left of the slider's caption: a place the designed layout leaves empty.
+    NoSoundLabel = new QLabel(QString::fromUtf8(NoSoundNoticeText), TopPanel);
+    NoSoundLabel->setObjectName("NoSoundLabel");
+    NoSoundLabel->setGeometry(s(8), s(62), s(186), s(16));
+    QFont noticeFont = QWidget::font();
+    noticeFont.setBold(true);
+    NoSoundLabel->setFont(noticeFont);
+    NoSoundLabel->setStyleSheet("color: #c00000");
+    NoSoundLabel->setToolTip(QString::fromUtf8(NoSoundBoxText));
+    NoSoundLabel->hide();
+    UpdateNoSoundNotice();
 }
 
 controls::TBorderPanel* TForm1::CreateTopPanel() {
@@ -397,6 +418,7 @@ void TForm1::RadioGroup1Click(QObject*) {
     ui->Label1->SetFontColor(midi ? clBlack : TColor{0xC0C0C0});
     if (!midi)
         SilenceMidiOutputs();
+    UpdateNoSoundNotice();
 }
 
 void TForm1::RadioGroup2Click(QObject*) {
@@ -633,6 +655,8 @@ void TForm1::SilenceMidiOutputs() {
 void TForm1::HandleMessage(const TMessage& message) {
     if (message.Msg == engine::WM_BEAT)
         BeatMessage(message.WParam);
+    else if (message.Msg == engine::WM_STATUS_REPORT)
+        StatusReport(message);
     // WM_MIDI_ERROR (1025) is accepted without effect: the MIDI layer keeps the result itself.
 }
 
@@ -648,57 +672,100 @@ void TForm1::BeatMessage(intptr_t beat) {
     BeatDigit->SetCharacter(std::to_string(beat));
 }
 
+void TForm1::StatusReport(const TMessage& message) {
+    const std::unique_ptr<engine::TThreadMessageObject> report(
+        reinterpret_cast<engine::TThreadMessageObject*>(message.LParam));
+    const std::string& command = report->MessageName;
+    // A stream that cannot open cannot start either: the first failure tells, the rest are quiet.
+    const bool streamCommand =
+        command == "InitPortaudio" || command == "OpenStreamPortaudio" || command == "StartPortaudio";
+    if (streamCommand && message.WParam != paNoError)
+        TellNoSound();
+}
+
+void TForm1::TellNoSound() {
+    if (noSound_)
+        return;
+    noSound_ = true;
+    UpdateNoSoundNotice();
+    // Not from inside the delivery of posted messages: the box runs a loop of its own.
+    QTimer::singleShot(0, this, [this] {
+        if (!closeSequence_.Closed())
+            Dialogs().MessageDlg("", NoSoundBoxText, TMsgDlgType::mtWarning, mbOK);
+    });
+}
+
+void TForm1::UpdateNoSoundNotice() {
+    if (!NoSoundLabel)
+        return;
+    // MIDI needs no audio output; the PC speaker only where the machine has none of its own.
+    const uint8_t device = Get(engine::ClickDevice);
+    const bool needsStream =
+        device == engine::cdAudio || (device == engine::cdPcSpeaker && !platform::HasPcSpeaker());
+    NoSoundLabel->setVisible(noSound_ && needsStream);
+}
+
 bool TForm1::FormCloseQuery() {
     return !songPage_ || songPage_->FormCloseQuery();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (!closed_ && !closingFromOutside_ && !FormCloseQuery()) {
+    if (closeSequence_.Request(TCloseSequence::TWay::Window))
+        event->accept();
+    else
         event->ignore();
-        return;
-    }
-    FormClose();
-    event->accept();
 }
 
-void TForm1::CloseOnRequestFromOutside() {
-    if (closed_)
-        return;
-    closingFromOutside_ = true;
-    close();
-    FormClose(); // also when the window was not shown, or is hidden, and so takes no close event
-    // A box still open runs its own event loop, which would keep the program alive after the window.
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != this && window->isVisible())
+void TForm1::CloseOnRequestFromOutside(TCloseSequence::TWay way) {
+    closeSequence_.Request(way);
+}
+
+void TForm1::SaveUnasked() {
+    if (songPage_)
+        if (const std::string line = songPage_->SaveUnasked(); !line.empty())
+            std::fprintf(stderr, "taktolino: %s\n", line.c_str());
+}
+
+void TForm1::EndLoops() {
+    hide();
+    // Each box and dialog runs its own event loop, nested in the main loop or, at start-up, before it;
+    // hiding a dialog ends its loop, and the calls that opened them return "cancelled".
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this || !window->isVisible())
+            continue;
+        if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->done(QDialog::Rejected);
+        else
             window->close();
+        if (window->isVisible())
+            window->hide();
+    }
+    QCoreApplication::exit(0);
 }
 
 void TForm1::FormClose() {
-    if (closed_)
-        return;
-    closed_ = true;
     if (engine::TTaktolinoPortaudioThread* thread = engine::PortAudioThread.load())
         thread->Suspend();
     engine::TerminateThreadManagerAndPAThread();
     UninstallMidiClick();
     if (const std::string error = WriteSettings(); !error.empty())
-        ReportCloseProblem("The settings could not be saved: " + error);
+        ReportCloseProblem("Die Einstellungen konnten nicht gespeichert werden: " + error);
     if (const std::string error = presetList_->SaveAtClose(); !error.empty())
-        ReportCloseProblem("The preset list could not be saved: " + error);
+        ReportCloseProblem("Die Preset-Liste konnte nicht gespeichert werden: " + error);
 }
 
 void TForm1::ReportCloseProblem(const std::string& text) {
-    if (closingFromOutside_)
+    if (closeSequence_.FromOutside())
         std::fprintf(stderr, "taktolino: %s\n", text.c_str());
     else
         Dialogs().ShowMessage(text);
 }
 
 void TForm1::FormDestroy() {
-    if (!closed_)
-        FormClose();
+    closeSequence_.Request(TCloseSequence::TWay::Destroy);
     CloseMidiPorts();
     engine::BeatWindow.store(nullptr);
+    engine::StatusWindow.store(nullptr);
     midi::MidiMessageWindow.store(nullptr);
     TMessagePump::Instance().Unregister(this);
 }

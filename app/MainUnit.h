@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "CloseSequence.h"
 #include "platform/Messages.h"
 #include "platform/canvas/Color.h"
 #include "platform/qt/QtMessagePump.h"
@@ -25,7 +26,20 @@ class TKeyPreview;
 class TPopupMenu;
 } // namespace platform
 
+class QLabel;
+
 namespace app {
+
+// What the user learns, once per run, when no audio output can be opened.
+inline constexpr const char* NoSoundBoxText =
+    "Keine Audio-Ausgabe gefunden: Der Klick der Ausgabe „Audio“ ist nicht zu hören.\n\n"
+    "Starten Sie den Sound-Server Ihres Desktops (PipeWire oder PulseAudio) oder einen JACK-Server, "
+    "oder wählen Sie mit der Umgebungsvariablen TAKTOLINO_AUDIO_HOST eine andere Ausgabe "
+    "(zum Beispiel JACK oder ALSA).\n\n"
+    "Sobald ein Sound-Server läuft, genügt ein Neustart von Taktolino. Die Ausgabe „MIDI“ ist davon "
+    "nicht betroffen.";
+// The window's notice while the chosen output has no sound.
+inline constexpr const char* NoSoundNoticeText = "Kein Ton: keine Audio-Ausgabe";
 
 class TCloseSignals;
 class TSongPage;
@@ -98,9 +112,11 @@ public:
     // Messages posted by the engine and the MIDI layer.
     void HandleMessage(const platform::TMessage& message) override;
 
-    // Closes the window as the close box does, for a signal or the end of the desktop session: the
-    // close sequence runs once whichever comes first, and problems go to standard error.
-    void CloseOnRequestFromOutside();
+    // Closes the window for a signal, the end of the desktop session or the application quitting: the
+    // close sequence runs once whichever way comes first, asks nothing (a changed song table is saved),
+    // ends every modal loop, and its problems go to standard error.
+    void CloseOnRequestFromOutside(TCloseSequence::TWay way = TCloseSequence::TWay::Signal);
+    const TCloseSequence& CloseSequence() const { return closeSequence_; }
 
     // Controls built in code (absent before the first show).
     controls::TBorderPanel* TopPanel = nullptr;
@@ -116,6 +132,11 @@ public:
     controls::TGlowColorButton* MP3playButton = nullptr;
     controls::TLedClock* LedClock = nullptr;
     controls::TDigitLed* BeatDigit = nullptr;
+    // Shown while no audio output is open and the chosen output needs one.
+    QLabel* NoSoundLabel = nullptr;
+
+    // True once the engine has reported that no audio output could be opened.
+    bool NoSound() const { return noSound_; }
 
     // Set at creation: the program's folder and where the settings file and song table live.
     std::string ProgramFolder;
@@ -164,8 +185,16 @@ private:
     void CloseMidiPorts();
     void OutputDeviceListClickCheck(QObject* Sender);
     void BeatMessage(intptr_t beat);
+    // The engine's reports on its stream: a failure to open or start it tells the user once.
+    void StatusReport(const platform::TMessage& message);
+    void TellNoSound();
+    void UpdateNoSoundNotice();
     // Problems of the close sequence: a box while the window can show one, else standard error.
     void ReportCloseProblem(const std::string& text);
+    // An outside close keeps the changes the close question guards.
+    void SaveUnasked();
+    // Hides the window, ends the loops of the boxes and dialogs still open, and leaves the main loop.
+    void EndLoops();
 
     std::unique_ptr<Ui::TForm1> ui;
     std::string dataFolderGiven_;
@@ -176,8 +205,8 @@ private:
     platform::TMessagePump pump_;
     platform::TQtMessagePump messagePump_;
     bool shown_ = false;
-    bool closed_ = false;
-    bool closingFromOutside_ = false;
+    bool noSound_ = false;
+    TCloseSequence closeSequence_;
 };
 
 // s(v): a design value scaled to the window's pixel density.

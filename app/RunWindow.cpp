@@ -6,6 +6,7 @@
 #include "MainUnit.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtTranslations.h"
 #include "platform/widgets/Application.h"
 
 namespace app {
@@ -13,17 +14,22 @@ namespace app {
 int RunWindow(int& argc, char** argv, bool showSongPage) {
     platform::TApplication application(argc, argv);
     QApplication::setApplicationName("Taktolino"); // the title of the program's boxes
+    // A German program: Qt's own buttons, dialogs and menus speak German whatever the desktop's locale.
+    platform::TGermanTranslations german;
     platform::TQtDialogs dialogs;
     platform::TDialogsGuard dialogsInForce(dialogs);
     TForm1 form;
     form.ShowSongPageTab = showSongPage;
-    TCloseSignals closeSignals([&form](int) { form.CloseOnRequestFromOutside(); });
+    using TWay = TCloseSequence::TWay;
+    TCloseSignals closeSignals([&form](int) { form.CloseOnRequestFromOutside(TWay::Signal); });
     QObject::connect(&application, &QGuiApplication::commitDataRequest,
-                     [&form](QSessionManager&) { form.CloseOnRequestFromOutside(); });
+                     [&form](QSessionManager&) { form.CloseOnRequestFromOutside(TWay::SessionEnd); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
-                     [&form] { form.CloseOnRequestFromOutside(); });
+                     [&form] { form.CloseOnRequestFromOutside(TWay::AboutToQuit); });
     form.show();
-    application.exec();
+    // A box at start-up runs its loop inside show(); a close while it was up leaves no loop to enter.
+    if (!form.CloseSequence().Closed())
+        application.exec();
     return 0;
 }
 

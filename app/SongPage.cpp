@@ -270,4 +270,13 @@ bool TSongPage::FormCloseQuery() {
     return true;
 }
 
+std::string TSongPage::SaveUnasked() {
+    if (!dbase.Modified)
+        return {};
+    if (!SaveDBFile())
+        return "Die geänderte Song-Tabelle konnte nicht gespeichert werden: " + parts_.DBFileName;
+    dbase.DBcloseFile();
+    return "Die geänderte Song-Tabelle wurde ohne Nachfrage gespeichert: " + parts_.DBFileName;
+}
+
 } // namespace app

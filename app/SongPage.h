@@ -53,6 +53,9 @@ public:
     // Asks whether a changed table is to be saved; false keeps the window open (Cancel, or a save that
     // failed, so the changes are not lost).
     bool FormCloseQuery();
+    // A close from outside asks nothing: a changed table is saved as "Ja" would save it. Returns the
+    // line that tells so, or why it failed; empty when the table was unchanged.
+    std::string SaveUnasked();
 
     // The steps of the shared selection handler for StringGrid2.
     void WriteBackRow(int previousRow, int newRow) override;

@@ -44,8 +44,16 @@ void TScriptedDialogs::ShowMessage(const std::string& text) {
 
 TModalResult TScriptedDialogs::MessageDlg(const std::string& caption, const std::string& text,
                                           TMsgDlgType type, TMsgDlgButtons buttons) {
+    std::function<void()> during;
+    {
+        std::lock_guard lock(mutex_);
+        shown_.push_back({caption, text, type, buttons});
+        during.swap(during_);
+    }
+    // What happens while the box is up, outside the lock: it may ask for boxes itself.
+    if (during)
+        during();
     std::lock_guard lock(mutex_);
-    shown_.push_back({caption, text, type, buttons});
     if (answers_.empty())
         return TModalResult::mrCancel;
     TModalResult answer = answers_.front();
@@ -78,6 +86,11 @@ std::optional<std::string> TScriptedDialogs::SelectDirectory(const std::string&)
 void TScriptedDialogs::AnswerNext(TModalResult answer) {
     std::lock_guard lock(mutex_);
     answers_.push_back(answer);
+}
+
+void TScriptedDialogs::DuringNext(std::function<void()> action) {
+    std::lock_guard lock(mutex_);
+    during_ = std::move(action);
 }
 
 void TScriptedDialogs::ChooseNext(std::optional<std::string> path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -61,6 +62,9 @@ public:
     std::optional<std::string> SelectDirectory(const std::string& initialDir) override;
 
     void AnswerNext(TModalResult answer);
+    // Runs `action` while the next message box is up, before it answers: what the box's own event loop
+    // would deliver meanwhile.
+    void DuringNext(std::function<void()> action);
     void ChooseNext(std::optional<std::string> path);
     std::vector<Shown> Messages() const;
     std::vector<std::string> Texts() const;
@@ -71,6 +75,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Shown> shown_;
     std::deque<TModalResult> answers_;
+    std::function<void()> during_;
     std::deque<std::optional<std::string>> paths_;
 };
 

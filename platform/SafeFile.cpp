@@ -1,5 +1,7 @@
 #include "SafeFile.h"
 
+#include "ErrorText.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -105,8 +107,8 @@ int SyncFolderOf(const std::string& fileName, const TSafeFileWriter::TSyncCall& 
 
 std::string FileErrorText(int error) {
     if (error == NotARegularFile)
-        return "Not a regular file, but a FIFO, device or socket";
-    return std::strerror(error);
+        return "Keine gewöhnliche Datei, sondern eine FIFO, ein Gerät oder ein Socket";
+    return SystemErrorText(error);
 }
 
 int ResolveFileLinks(const std::string& fileName, std::string& resolved) {

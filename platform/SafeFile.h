@@ -14,8 +14,8 @@ namespace platform {
 // cannot be mistaken for one of the system's error numbers. A folder gives EISDIR.
 inline constexpr int NotARegularFile = -2;
 
-// The reason for a failed file operation: the system's text for an error number, or ours for
-// NotARegularFile.
+// The reason for a failed file operation, in German: the system's text for an error number
+// (SystemErrorText), or ours for NotARegularFile.
 std::string FileErrorText(int error);
 
 // The name a file name finally stands for once symbolic links are followed: the link's target and, if

@@ -320,7 +320,7 @@ std::string GridFileText(const TGridState& grid) {
 
 void SaveGridFile(const TGridState& grid, const std::string& fileName) {
     if (const std::string error = platform::WriteFileReplacing(fileName, GridFileText(grid)); !error.empty())
-        throw platform::Exception("Cannot write " + error);
+        throw platform::Exception("Die Datei kann nicht geschrieben werden: " + error);
 }
 
 void LoadGridText(TGridState& grid, const std::string& text) {
@@ -330,7 +330,7 @@ void LoadGridText(TGridState& grid, const std::string& text) {
     const pugi::xml_parse_result parsed =
         document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
     if (!parsed)
-        throw platform::Exception(std::string(parsed.description()) + " at offset " + Int(parsed.offset));
+        throw platform::Exception(std::string(parsed.description()) + " an Position " + Int(parsed.offset));
     const pugi::xml_node gridNode = document.child("CONFIG").child("grid");
     const pugi::xml_attribute version = gridNode.attribute("version");
     if (!version || !ParseInteger(version.value()))

@@ -307,8 +307,8 @@ TShowLoad TPresetList::LoadAtShow() {
         keepUnreadableFile_ = true;
         const std::string where = std::filesystem::absolute(PresetFileName, error).string();
         platform::Dialogs().ShowMessage(
-            std::string(failure.what()) + "\n\nThe preset list starts with the example rows. The file " +
-            where + " stays as it is and is not written when the program closes.");
+            std::string(failure.what()) + "\n\nDie Preset-Liste beginnt mit den Beispielzeilen. Die Datei " +
+            where + " bleibt, wie sie ist, und wird beim Beenden nicht überschrieben.");
         FillDefaultPresets();
         return TShowLoad::Unreadable;
     }

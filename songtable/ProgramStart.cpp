@@ -1,5 +1,7 @@
 #include "ProgramStart.h"
 
+#include "platform/ErrorText.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -80,7 +82,7 @@ TProgramStart RunCommandLine(const std::vector<std::string>& arguments, const st
             ::posix_spawnp(&pid, argv[0], setup.Actions(), setup.Attributes(), argv.data(), environ);
     }
     if (start.Error != 0) {
-        start.Message = std::string(std::strerror(start.Error)) + "\r" + commandLine;
+        start.Message = platform::SystemErrorText(start.Error) + "\r" + commandLine;
         return start;
     }
     ReapWhenDone(pid);

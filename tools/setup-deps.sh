@@ -5,10 +5,10 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   portaudio19-dev libasound2-dev librtmidi-dev libjack-jackd2-dev jackd2
   libpugixml-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth sox x11-utils xdotool imagemagick openbox
+  xvfb xauth sox x11-utils xdotool imagemagick openbox libsm-dev
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
   desktop-file-utils appstream librsvg2-bin
   klick linux-perf

@@ -77,6 +77,10 @@ template <typename Fn> std::optional<std::string> AskOnGuiThread(Fn fn) {
     return fn();
 }
 
+// Qt's own file dialogs, not the desktop's: they speak the program's language (German), where the
+// desktop's would speak the desktop's.
+constexpr QFileDialog::Options OwnDialog = QFileDialog::DontUseNativeDialog;
+
 std::optional<std::string> PathOrNothing(const QString& path) {
     if (path.isEmpty())
         return std::nullopt;
@@ -160,8 +164,8 @@ TModalResult TQtDialogs::MessageDlg(const std::string& caption, const std::strin
 std::optional<std::string> TQtDialogs::OpenFileName(const std::string& initialDir,
                                                     const std::string& filter) {
     return AskOnGuiThread([&] {
-        return PathOrNothing(
-            QFileDialog::getOpenFileName(nullptr, {}, Q(initialDir), Q(QtFilterFromPairs(filter))));
+        return PathOrNothing(QFileDialog::getOpenFileName(nullptr, {}, Q(initialDir),
+                                                          Q(QtFilterFromPairs(filter)), nullptr, OwnDialog));
     });
 }
 
@@ -169,6 +173,7 @@ std::optional<std::string> TQtDialogs::SaveFileName(const std::string& initialDi
                                                     const std::string& defaultExt) {
     return AskOnGuiThread([&]() -> std::optional<std::string> {
         QFileDialog dialog(nullptr, {}, Q(initialDir), Q(QtFilterFromPairs(filter)));
+        dialog.setOptions(OwnDialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         QString suffix = Q(defaultExt);
         if (suffix.startsWith('.'))
@@ -181,8 +186,10 @@ std::optional<std::string> TQtDialogs::SaveFileName(const std::string& initialDi
 }
 
 std::optional<std::string> TQtDialogs::SelectDirectory(const std::string& initialDir) {
-    return AskOnGuiThread(
-        [&] { return PathOrNothing(QFileDialog::getExistingDirectory(nullptr, {}, Q(initialDir))); });
+    return AskOnGuiThread([&] {
+        return PathOrNothing(QFileDialog::getExistingDirectory(nullptr, {}, Q(initialDir),
+                                                               QFileDialog::ShowDirsOnly | OwnDialog));
+    });
 }
 
 } // namespace platform

@@ -54,7 +54,7 @@ std::string TApplication::CurrentExceptionMessage() {
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
-        return "Unknown error";
+        return "Unbekannter Fehler";
     }
 }
 

@@ -8,7 +8,7 @@ namespace platform {
 // The program's application object. An exception that escapes an event handler (a slot, a timer, a
 // paint, any event a control or the window handles) stops at notify(): its message is shown in a box
 // through Dialogs() and the program goes on with the next event; that one event counts as not handled.
-// Error classes derived from std::exception show what(); anything else shows "Unknown error". The
+// Error classes derived from std::exception show what(); anything else shows "Unbekannter Fehler". The
 // designed control kinds report their events' errors before Qt's frames (EventCall.h) in the same way.
 class TApplication : public QApplication {
     Q_OBJECT

@@ -1,7 +1,9 @@
 // The main window offscreen, over fake MIDI services: start-up, keys, start and stop, output kinds, the
 // beat display, the code-built layout and the close sequence.
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 
@@ -17,6 +19,7 @@
 #include "engine/CustomPortaudioThread.h"
 #include "engine/Engine.h"
 #include "engine/MetronomeState.h"
+#include "platform/Beep.h"
 #include "platform/canvas/Color.h"
 #include "platform/canvas/Scale.h"
 
@@ -49,6 +52,10 @@ std::vector<bool> LampsShown(const app::TForm1& form) {
     for (controls::TBorderPanel* lamp : form.BeatLamps)
         shown.push_back(!lamp->isHidden());
     return shown;
+}
+
+long CountOf(const std::vector<std::string>& texts, const std::string& text) {
+    return std::count(texts.begin(), texts.end(), text);
 }
 
 void PostBeat(app::TForm1& form, int beat) {
@@ -92,6 +99,7 @@ private slots:
     void failedLoadLeavesTheGrid();
     void settingsWrittenAtClose();
     void unwritableSettingsStillClose();
+    void noAudioOutputIsToldOnceAndShown();
     void signalClosesOnceAndWritesEverything();
     void unwritableFilesOnASignalGoToStandardError();
 };
@@ -122,6 +130,16 @@ void MainWindowTest::startUp() {
     QVERIFY(form.BeatDigit->isHidden());
     QVERIFY(!form.LedClock->isHidden());
     QCOMPARE(form.BeatDigit->Segments(), controls::BarBit(controls::bpoint)); // only the decimal point
+    // On the test's JACK server the stream opens: no notice and no box about the audio output.
+    if (qEnvironmentVariableIsSet("JACK_DEFAULT_SERVER")) {
+        engine::TTaktolinoPortaudioThread* thread = engine::PortAudioThread.load();
+        QTRY_VERIFY(thread->OutputLatencyFrames().has_value());
+        QTest::qWait(200);
+        TWindowUnderTest::Deliver();
+        QVERIFY(!form.NoSound());
+        QVERIFY(form.NoSoundLabel->isHidden());
+        QCOMPARE(CountOf(window.Boxes.Texts(), app::NoSoundBoxText), 0L);
+    }
 }
 
 void MainWindowTest::barsSevenStillStartsInFourFour() {
@@ -628,7 +646,7 @@ void MainWindowTest::unreadablePresetFileStillStartsTheEngineAndIsKept() {
     QVERIFY(window.Open());
     const std::vector<std::string> texts = window.Boxes.Texts();
     QVERIFY(!texts.empty());
-    QVERIFY(QString::fromStdString(texts.front()).contains("stays as it is"));
+    QVERIFY(QString::fromStdString(texts.front()).contains("bleibt, wie sie ist"));
     QCOMPARE(window.Ui().StringGridMetronome->RowCount(), 6);
     // The rest of the show ran: the song tab hidden, the window placed, the engine resumed.
     QVERIFY(!window.Ui().TabSheet2->TabVisible());
@@ -679,8 +697,49 @@ void MainWindowTest::unwritableSettingsStillClose() {
     QVERIFY(!window.Form->isVisible());
     const std::vector<std::string> texts = window.Boxes.Texts();
     QCOMPARE(texts.size(), before + 2);
-    QVERIFY(QString::fromStdString(texts[before]).startsWith("The settings could not be saved"));
-    QVERIFY(QString::fromStdString(texts[before + 1]).startsWith("The preset list could not be saved"));
+    QVERIFY(QString::fromStdString(texts[before])
+                .startsWith("Die Einstellungen konnten nicht gespeichert werden: "));
+    QVERIFY(QString::fromStdString(texts[before]).endsWith(": Ist ein Ordner"));
+    QVERIFY(QString::fromStdString(texts[before + 1])
+                .startsWith("Die Preset-Liste konnte nicht gespeichert werden: Die Datei kann nicht "
+                            "geschrieben werden: "));
+}
+
+// A host that does not exist stands for a machine without a sound server: the engine's own box stays,
+// the window adds the German explanation once, and shows that nothing sounds while the output needs
+// the stream. Start and stop still toggle.
+void MainWindowTest::noAudioOutputIsToldOnceAndShown() {
+    const QByteArray host = qgetenv("TAKTOLINO_AUDIO_HOST");
+    qputenv("TAKTOLINO_AUDIO_HOST", "NoSuchHost");
+    TWindowUnderTest window("noSound");
+    const bool opened = window.Open();
+    qputenv("TAKTOLINO_AUDIO_HOST", host);
+    QVERIFY(opened);
+    app::TForm1& form = *window.Form;
+    QTRY_COMPARE(CountOf(window.Boxes.Texts(), app::NoSoundBoxText), 1L);
+    QCOMPARE(CountOf(window.Boxes.Texts(), "Exception in Pa_GetDeviceInfo()"), 1L);
+    QVERIFY(form.NoSound());
+    QVERIFY(form.NoSoundLabel->isVisible());
+    QCOMPARE(form.NoSoundLabel->text(), QString::fromUtf8(app::NoSoundNoticeText));
+
+    window.Ui().RadioGroup1->SetItemIndex(engine::cdMidi);
+    QVERIFY(!form.NoSoundLabel->isVisible());
+    window.Ui().RadioGroup1->SetItemIndex(engine::cdPcSpeaker);
+    QCOMPARE(form.NoSoundLabel->isVisible(), !platform::HasPcSpeaker());
+    window.Ui().RadioGroup1->SetItemIndex(engine::cdAudio);
+    QVERIFY(form.NoSoundLabel->isVisible());
+
+    for (bool running : {true, false, true, false}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(Get(engine::MetronomeRunning), running);
+        QVERIFY(form.NoSoundLabel->isVisible());
+    }
+    // A report that comes again (the engine retried) tells nothing new.
+    platform::PostMessage(&form, engine::WM_STATUS_REPORT, paInvalidDevice,
+                          reinterpret_cast<intptr_t>(new engine::TThreadMessageObject("StartPortaudio", "")));
+    TWindowUnderTest::Deliver();
+    QTest::qWait(100);
+    QCOMPARE(CountOf(window.Boxes.Texts(), app::NoSoundBoxText), 1L);
 }
 
 void MainWindowTest::signalClosesOnceAndWritesEverything() {
@@ -694,7 +753,13 @@ void MainWindowTest::signalClosesOnceAndWritesEverything() {
     });
     window.Ui().RadioGroup2->SetItemIndex(0);
     std::raise(SIGTERM);
-    std::raise(SIGHUP);
+    // The first signal gives all three their default action back: a second one would end the process
+    // at once (and this test with it).
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction action {};
+        sigaction(signal, nullptr, &action);
+        QVERIFY(action.sa_handler == SIG_DFL);
+    }
     QTRY_VERIFY(!form.isVisible());
     QTest::qWait(50);
     QCOMPARE(closes, 1);
@@ -716,7 +781,8 @@ void MainWindowTest::unwritableFilesOnASignalGoToStandardError() {
     std::raise(SIGINT);
     QTRY_VERIFY(!form.isVisible());
     const std::string text = stderrText.Text();
-    QVERIFY2(text.find("taktolino: The settings could not be saved") != std::string::npos, text.c_str());
+    QVERIFY2(text.find("taktolino: Die Einstellungen konnten nicht gespeichert werden") != std::string::npos,
+             text.c_str());
     QCOMPARE(window.Boxes.Texts().size(), boxes);
     QVERIFY(!window.ReadFile("TaktolinoPresets.tkd").empty());
 }

@@ -123,7 +123,7 @@ TEST(RenderCommandLine, LengthsOverTheWaveLimitAreRejectedWhenParsed) {
         FAIL() << "2537 bars accepted";
     } catch (const std::invalid_argument& error) {
         EXPECT_STREQ(error.what(),
-                     "2537 bars at 25 BPM exceed the 4 GiB a WAVE file holds (at most 2536 bars)");
+                     "2537 Takte bei 25 BPM überschreiten die 4 GiB einer WAVE-Datei (höchstens 2536 Takte)");
     }
 }
 
@@ -332,3 +332,46 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRender,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
+
+struct TBadArguments {
+    const char* Name;
+    std::vector<std::string> Args;
+    const char* Message;
+};
+
+class BadArguments : public ::testing::TestWithParam<TBadArguments> {};
+
+TEST_P(BadArguments, AreToldInGerman) {
+    try {
+        app::ParseCommandLine(GetParam().Args);
+        FAIL() << "accepted";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), GetParam().Message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, BadArguments,
+    ::testing::Values(
+        TBadArguments{"tempoTooHigh",
+                      {"--render", "x.wav", "--bpm", "251", "--seconds", "1"},
+                      "Tempo '251' liegt nicht zwischen 25 und 250 BPM"},
+        TBadArguments{"unknownMetre",
+                      {"--render", "x.wav", "--bpm", "120", "--metre", "9/8", "--seconds", "1"},
+                      "unbekanntes Taktmaß '9/8' (3/4, 4/4, 5/4, 6/8 oder 7/8)"},
+        TBadArguments{"negativeLength",
+                      {"--render", "x.wav", "--bpm", "120", "--seconds", "-3"},
+                      "Länge '-3' muss über 0 und höchstens 3600 Sekunden sein"},
+        TBadArguments{"noBars",
+                      {"--render", "x.wav", "--bpm", "120", "--bars", "0"},
+                      "Taktzahl '0' muss zwischen 1 und 10000 liegen"},
+        TBadArguments{"noLength",
+                      {"--render", "x.wav", "--bpm", "120"},
+                      "--render braucht genau eine der Optionen --seconds und --bars"},
+        TBadArguments{"noTempo", {"--render", "x.wav", "--seconds", "1"}, "--render braucht --bpm"},
+        TBadArguments{"renderWithoutFile", {"--render"}, "--render braucht einen Wert"},
+        TBadArguments{"tempoWithoutRender",
+                      {"--bpm", "120"},
+                      "--bpm, --metre, --seconds und --bars gehören zu --render"},
+        TBadArguments{"unknownOption", {"--bogus"}, "unbekannte Option '--bogus' (siehe --help)"}),
+    [](const auto& info) { return std::string(info.param.Name); });

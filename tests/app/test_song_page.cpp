@@ -410,8 +410,8 @@ TEST_F(PlayButtonStart, MissingHandlerShowsTheSystemsTextAndTheCommandLine) {
     Page->OfferFilesOfRow(7);
     const std::string file = Box->Text();
     Page->MP3playButtonClick(nullptr);
-    EXPECT_EQ(NewBoxes(), std::vector<std::string>{std::string(std::strerror(ENOENT)) + "\r\"xdg-open\" \"" +
-                                                   file + "\""});
+    EXPECT_EQ(NewBoxes(),
+              std::vector<std::string>{"Datei oder Ordner nicht gefunden\r\"xdg-open\" \"" + file + "\""});
     EXPECT_EQ(Moves, 1) << "the window moves all the same";
     ExpectNoChildLeft();
 }

@@ -3,6 +3,7 @@
 #include <QTest>
 #include <fstream>
 
+#include "StderrCapture.h"
 #include "WindowFixture.h"
 #include "app/SongPage.h"
 #include "controls/GlowColBtn.h"
@@ -19,6 +20,8 @@ private slots:
     void tabHiddenUnlessAsked();
     void rowTempoIsAppliedAndSavedWhenCloseIsAnsweredYes();
     void cancelAtCloseKeepsTheWindowOpen();
+    void outsideCloseSavesTheChangedTableUnasked_data();
+    void outsideCloseSavesTheChangedTableUnasked();
 };
 
 void SongWindowTest::tabHiddenUnlessAsked() {
@@ -91,6 +94,53 @@ void SongWindowTest::cancelAtCloseKeepsTheWindowOpen() {
     window.Boxes.AnswerNext(TModalResult::mrNo);
     window.Form->close();
     QVERIFY(!window.Form->isVisible());
+}
+
+void SongWindowTest::outsideCloseSavesTheChangedTableUnasked_data() {
+    QTest::addColumn<app::TCloseSequence::TWay>("way");
+    QTest::addColumn<bool>("questionUp");
+    using TWay = app::TCloseSequence::TWay;
+    QTest::newRow("signal") << TWay::Signal << false;
+    QTest::newRow("session end") << TWay::SessionEnd << false;
+    QTest::newRow("application quits") << TWay::AboutToQuit << false;
+    QTest::newRow("signal while the question is up") << TWay::Signal << true;
+    QTest::newRow("session end while the question is up") << TWay::SessionEnd << true;
+}
+
+// What "Ja" would do, without asking, and standard error says so; the question's own answer, when it
+// was up, no longer counts.
+void SongWindowTest::outsideCloseSavesTheChangedTableUnasked() {
+    QFETCH(app::TCloseSequence::TWay, way);
+    QFETCH(bool, questionUp);
+    TWindowUnderTest window("songOutside");
+    QVERIFY(window.Open());
+    LoadSongs(window);
+    platform::TStringGrid& grid = *window.Ui().StringGrid2;
+    grid.SetCell(1, 7, "88");
+    grid.SelectCell(0, 7);
+    grid.SelectCell(0, 3);
+    const std::size_t boxesBefore = window.Boxes.Texts().size();
+    testsupport::TStderrCapture stderrText;
+    if (questionUp) {
+        // The outside request is read inside the question's loop; the box then ends as "Abbrechen".
+        window.Boxes.DuringNext([&] { window.Form->CloseOnRequestFromOutside(way); });
+        window.Boxes.AnswerNext(TModalResult::mrCancel);
+        window.Form->close();
+    } else {
+        window.Form->CloseOnRequestFromOutside(way);
+    }
+    QVERIFY(!window.Form->isVisible());
+    QVERIFY(window.Form->CloseSequence().Closed());
+    QCOMPARE(window.Boxes.Texts().size(), boxesBefore + (questionUp ? 1 : 0));
+
+    songtable::TSimpleDBase table;
+    QCOMPARE(table.DBopenFile(window.Form->DBFileName), 0);
+    const auto r = static_cast<uint32_t>(table.DBfindRecord("07", 1));
+    QCOMPARE(table.DBreadData(2, r), std::string("88 "));
+    const std::string text = stderrText.Text();
+    QCOMPARE(text, "taktolino: Die geänderte Song-Tabelle wurde ohne Nachfrage gespeichert: " +
+                       window.Form->DBFileName + "\n");
+    QVERIFY(!window.ReadFile("taktolino.ini").empty());
 }
 
 QTEST_MAIN(SongWindowTest)

@@ -367,17 +367,21 @@ def main():
             finally:
                 p.cleanup()
 
-        # 3. No audio server at all: the window opens, one box says so, the window answers keys, closes.
+        # 3. No audio server at all: the window opens, the engine's box and the window's German one say
+        # so, the window answers keys, closes.
         p = Program(build_dir, x.display, jack_server="taktolino-no-such-server")
         try:
             if check(p.start() is not None, "window shown without an audio server"):
                 time.sleep(2.0)
-                boxes = p.windows_named("Taktolino")
-                boxes = [b for b in boxes if b != p.window]
-                check(len(boxes) == 1, f"one box about the audio output ({len(boxes)})")
-                if boxes:
-                    p.keys("Return", window=boxes[0])
-                time.sleep(0.5)
+                boxes = p.windows_named("^Taktolino$")
+                check(len(boxes) == 2, f"two boxes about the audio output ({len(boxes)})")
+                check(p.screenshot(os.path.join(shots, "window-no-audio-output.png")),
+                      "screenshot of the boxes without audio output")
+                # Both are modal: each answered in turn, the one on top first.
+                for attempt in range(4):
+                    for box in p.windows_named("^Taktolino$"):
+                        p.keys("Return", window=box)
+                    time.sleep(0.5)
                 check(len([b for b in p.windows_named("Taktolino") if b != p.window]) == 0, "the box is gone")
                 p.keys("Down", "Down")  # 6/8
                 p.process.send_signal(signal.SIGTERM)

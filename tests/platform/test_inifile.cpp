@@ -185,7 +185,7 @@ TEST_F(IniFile, AFifoInTheFilesPlaceIsNeitherReadNorReplaced) {
     EXPECT_FALSE(ini.SectionExists("Settings"));
     ini.WriteString("Settings", "MP3Path", "/x/");
     const std::string error = ini.UpdateFile();
-    EXPECT_EQ(error, path_ + ": Not a regular file, but a FIFO, device or socket");
+    EXPECT_EQ(error, path_ + ": Keine gewöhnliche Datei, sondern eine FIFO, ein Gerät oder ein Socket");
     EXPECT_TRUE(fs::is_fifo(path_));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }

@@ -550,7 +550,7 @@ TEST_F(PresetList, AFailedLoadLeavesTheGridAsItWasAndSaysWhy) {
     const auto before = Cells();
     const std::string good = ReadFileBytes(fs::path(TEST_DATA_DIR) / "example-presets.tkd");
     const std::pair<std::string, std::string> files[] = {
-        {good.substr(0, good.size() / 2), "at offset"}, // cut off half way
+        {good.substr(0, good.size() / 2), "an Position"}, // cut off half way
         {"<CONFIG><grid/></CONFIG>", "Not a valid grid file"},
     };
     for (const auto& [text, reason] : files) {
@@ -617,7 +617,7 @@ TEST_F(PresetList, AnUnreadableFileAtShowIsReportedKeptAndNotOverwritten) {
     const std::string message = dialogs_.Texts()[0];
     const std::size_t where = message.find((dir_ / presets::PresetFileName).string());
     EXPECT_NE(where, std::string::npos) << message;
-    EXPECT_LT(message.find(" at offset "), where) << "the reader's own message comes first: " << message;
+    EXPECT_LT(message.find(" an Position "), where) << "the reader's own message comes first: " << message;
     EXPECT_EQ(Column(1), ExampleTempi);
 
     grid_->SetCell(2, 1, "edited");

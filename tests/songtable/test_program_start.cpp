@@ -2,6 +2,7 @@
 // the started program receives.
 #include "ChildProcesses.h"
 #include "TableFiles.h"
+#include "platform/ErrorText.h"
 #include "songtable/ProgramStart.h"
 
 #include <cerrno>
@@ -107,7 +108,7 @@ TEST_P(FailedStart, GivesTheSystemsTextAndTheCommandLine) {
     const TProgramStart start = StartPlayer(file);
     EXPECT_EQ(start.Error, GetParam().Error);
     EXPECT_EQ(start.Message,
-              std::string(std::strerror(GetParam().Error)) + "\r\"xdg-open\" \"/music/it's \"07\".mp3\"");
+              platform::SystemErrorText(GetParam().Error) + "\r\"xdg-open\" \"/music/it's \"07\".mp3\"");
     ExpectNoChildLeft();
 }
 

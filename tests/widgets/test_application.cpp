@@ -52,7 +52,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("program error") << 0 << "List index (3) out of bounds";
         QTest::newRow("library error") << 1 << "stoi";
-        QTest::newRow("anything else") << 2 << "Unknown error";
+        QTest::newRow("anything else") << 2 << "Unbekannter Fehler";
     }
     void anErrorEscapingAHandlerIsShownAndTheProgramGoesOn() {
         QFETCH(int, kind);
