@@ -132,21 +132,73 @@ INSTANTIATE_TEST_SUITE_P(
         TempoChange{"sameTempo", 250, 30, 250, {0, 10584, 21168, 31752, 42336}}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(ClickScheduler, StopBetweenClickAndMessageStillPostsTheMessage) {
+// A stop is seen at the first buffer made after it. At 120 BPM in 4/4 beat 1 clicks at frame 0 and
+// beat 2 at 22050 (buffer 43, its last 34 frames in buffer 44); each message comes `delay` frames
+// after its click: with the cap of 9728 frames in buffers 19 and 62, with 1024 frames in buffers 2
+// and 45.
+struct StopCase {
+    const char* what;
+    uint32_t delay;
+    uint64_t stopSeenInBuffer;
+    std::vector<int> messagesWhileStopped;
+    int nextStartSounds; // and posts
+    friend void PrintTo(const StopCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class StopBeforeTheMessage : public ClickScheduler, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopBeforeTheMessage, KeepsTheMessageOfTheNextBufferOnly) {
+    const StopCase& c = GetParam();
+    TClickPlayer player(Metronome, thread_->ClickHighSound(), thread_->ClickLowSound());
+    std::vector<int16_t> track;
+    uint64_t buffer = 0;
+    auto run = [&](uint64_t buffers) {
+        for (uint64_t end = buffer + buffers; buffer < end; ++buffer) {
+            std::vector<int16_t> out(EngineFramesPerBuffer * 2, 0x5555);
+            player.Process(out.data(), c.delay, BufferTime(buffer));
+            track.insert(track.end(), out.begin(), out.end());
+        }
+        pump_.DeliverPostedMessages();
+    };
     Start(120, 4);
-    for (int b = 0; b < 43 + 5; ++b) // beat 1 counted, beat 2 clicked at 22050, its message due at 31778
-        Callback();
-    ASSERT_EQ(window_.Beats, (std::vector<int>{1}));
+    run(c.stopSeenInBuffer);
     Set(MetronomeRunning, false);
-    for (int b = 0; b < 30; ++b)
-        EXPECT_TRUE(IsSilent(Callback())) << b;
-    EXPECT_EQ(window_.Beats, (std::vector<int>{1, 2})) << "the beat that sounded is counted";
+    run(40);
+    EXPECT_EQ(window_.Beats, c.messagesWhileStopped);
+    const auto stopped = OnsetsIn(track);
+    ASSERT_FALSE(stopped.empty());
+    const uint64_t lastClick = stopped.back().frame;
+    const TClickSound& lastSound =
+        stopped.back().accent ? thread_->ClickHighSound() : thread_->ClickLowSound();
+    EXPECT_EQ(std::memcmp(track.data() + 2 * lastClick, lastSound.Samples(), 2048), 0)
+        << "a click begun before the stop plays whole";
+    EXPECT_TRUE(std::all_of(track.begin() + 2 * (lastClick + 512), track.end(), [](int16_t s) {
+        return s == 0;
+    })) << "nothing sounds after the stop";
+
+    const uint64_t restart = buffer * EngineFramesPerBuffer;
     Set(MetronomeRunning, true);
-    const auto onsets = Onsets(20);
-    ASSERT_EQ(onsets.size(), 1u);
-    EXPECT_EQ(onsets.front().frame, 0u);
-    EXPECT_EQ(window_.Beats, (std::vector<int>{1, 2, 3})) << "the next start plays the next beat";
+    run((c.delay + 511) / 512 + 2);
+    const auto onsets = OnsetsIn(track);
+    ASSERT_EQ(onsets.size(), stopped.size() + 1);
+    EXPECT_EQ(onsets.back().frame, restart) << "the next start clicks at once";
+    EXPECT_EQ(onsets.back().accent, c.nextStartSounds == 1);
+    std::vector<int> expected = c.messagesWhileStopped;
+    expected.push_back(c.nextStartSounds);
+    EXPECT_EQ(window_.Beats, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, StopBeforeTheMessage,
+                         ::testing::Values(StopCase{"capJustAfterTheClick", 9728, 44, {1}, 2},
+                                           StopCase{"capInTheBufferBeforeTheMessage", 9728, 61, {1}, 2},
+                                           StopCase{"capInTheBufferOfTheMessage", 9728, 62, {1, 2}, 3},
+                                           StopCase{"capAfterTheMessage", 9728, 63, {1, 2}, 3},
+                                           StopCase{
+                                               "capBeforeTheFirstMessageRepeatsTheAccent", 9728, 10, {}, 1},
+                                           StopCase{"shortDelayInTheClicksLastBuffer", 1024, 44, {1}, 2},
+                                           StopCase{"shortDelayInTheBufferOfTheMessage", 1024, 45, {1, 2}, 3},
+                                           StopCase{"shortDelayAfterTheMessage", 1024, 46, {1, 2}, 3}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(FramesPerBeat, RoundsHalfToEvenAndRejectsOverflow) {
     EXPECT_EQ(FramesPerBeat(25, 44100), 105840u);
