@@ -9,6 +9,7 @@
 #include "ClickSounds.h"
 #include "CustomPortaudioThread.h"
 #include "MetronomeState.h"
+#include "StreamTone.h"
 #include "platform/Beep.h"
 #include "platform/Sync.h"
 
@@ -20,8 +21,8 @@ public:
     virtual ~TTimerClickSink() = default;
     // Threads: metronome.
     virtual void MidiClick(bool accent) = 0;
-    // Sounds the tone and returns when it has ended. Threads: metronome.
-    virtual void SpeakerTone(uint32_t frequencyHz, uint32_t durationMs) = 0;
+    // Sounds the tone of the beat due at `due` and returns when it has ended. Threads: metronome.
+    virtual void SpeakerTone(uint32_t frequencyHz, uint32_t durationMs, platform::TMonotonicTime due) = 0;
 };
 
 // The MIDI click of a beat, installed by the program once its MIDI layer exists; none sends nothing.
@@ -61,6 +62,9 @@ public:
     const TClickSound& ClickHighSound() const { return clickHigh_; }
     const TClickSound& ClickLowSound() const { return clickLow_; }
 
+    // Speaker tones in the stream that could not start on their frame. Threads: any.
+    uint32_t LateTones() const { return tone_.LatePlacements(); }
+
     // Millisecond tick at which the timer path last fired a beat; 0 before the first.
     uint64_t LastBeatTick() const { return lastBeatTick_.load(std::memory_order_relaxed); }
 
@@ -71,12 +75,11 @@ private:
     class TDefaultClickSink : public TTimerClickSink {
     public:
         void MidiClick(bool accent) override;
-        void SpeakerTone(uint32_t frequencyHz, uint32_t durationMs) override;
+        void SpeakerTone(uint32_t frequencyHz, uint32_t durationMs, platform::TMonotonicTime due) override;
     };
 
-    void StartTone(uint32_t frequencyHz, uint32_t durationMs) override;
-    void FireTimerBeat(uint8_t device);
-    void MixTone(int16_t* output);
+    void StartTone(uint32_t frequencyHz, uint32_t durationMs, platform::TMonotonicTime due) override;
+    void FireTimerBeat(uint8_t device, platform::TMonotonicTime due);
 
     TClickSound clickHigh_;
     TClickSound clickLow_;
@@ -87,14 +90,7 @@ private:
     TBeatSchedule schedule_;
     std::atomic<uint64_t> lastBeatTick_{0};
 
-    // A speaker tone handed from the beeping thread to the audio thread.
-    std::atomic<uint32_t> toneFrequency_{0};
-    std::atomic<uint32_t> toneFrames_{0};
-    std::atomic<uint32_t> toneRequest_{0};
-    uint32_t toneSeen_ = 0;      // audio thread only
-    uint32_t toneRemaining_ = 0; // audio thread only
-    double tonePhase_ = 0.0;     // audio thread only
-    double toneStep_ = 0.0;      // audio thread only
+    TStreamTone tone_; // the speaker tone in the stream, from the beeping thread to the audio thread
 };
 
 // The one metronome thread, read afresh by the stream callback for every buffer; absent outside its

@@ -71,7 +71,7 @@ public:
         std::lock_guard lock(mutex);
         beats.push_back(steady_clock::now());
     }
-    void SpeakerTone(uint32_t, uint32_t) override {}
+    void SpeakerTone(uint32_t, uint32_t, platform::TMonotonicTime) override {}
     std::size_t Count() {
         std::lock_guard lock(mutex);
         return beats.size();
