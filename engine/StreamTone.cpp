@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "ClickPlayer.h"
@@ -32,10 +33,11 @@ int64_t NanosecondsToFrames(int64_t ns) {
 
 void TStreamClock::Observe(int64_t frame, platform::TMonotonicTime now) {
     const int64_t originNs = Nanoseconds(now) - FramesToNanoseconds(frame);
-    if (!known_ || originNs < originNs_) {
-        originNs_ = originNs;
+    if (!known_) {
+        originNs_ = placingOriginNs_ = originNs;
         known_ = true;
     }
+    originNs_ = std::min(originNs_, originNs);
     windowMinNs_ = std::min(windowMinNs_, originNs);
     if (++windowCount_ == WindowBuffers) {
         if (windowMinNs_ - originNs_ > MaxLagNs)
@@ -43,10 +45,14 @@ void TStreamClock::Observe(int64_t frame, platform::TMonotonicTime now) {
         windowMinNs_ = INT64_MAX;
         windowCount_ = 0;
     }
+    if (std::abs(originNs_ - placingOriginNs_) > MaxLagNs) {
+        placingOriginNs_ = originNs_;
+        ++moves_;
+    }
 }
 
 int64_t TStreamClock::FrameAt(platform::TMonotonicTime t) const {
-    return NanosecondsToFrames(Nanoseconds(t) - originNs_);
+    return NanosecondsToFrames(Nanoseconds(t) - placingOriginNs_);
 }
 
 void TStreamTone::Request(uint32_t frequencyHz, uint32_t durationMs, platform::TMonotonicTime due) {

@@ -12,6 +12,8 @@ namespace engine {
 // Each buffer is made at its ideal time or later (the callback wakes late, never early), so the
 // earliest of these estimates is the best one. An estimate that stays later than the origin for a
 // while means the stream lost frames or its clock runs slower than ours: the origin moves there.
+// FrameAt follows the origin only when it has moved by more than MaxLagNs, so that the refinements
+// of the first seconds do not move one tone against the next.
 // Threads: audio. Real-time safe.
 class TStreamClock {
 public:
@@ -20,6 +22,8 @@ public:
     // The frame made at `t` on the ideal schedule; only meaningful once a buffer was observed.
     int64_t FrameAt(platform::TMonotonicTime t) const;
     bool Known() const { return known_; }
+    // How often FrameAt's origin moved after the first buffer.
+    uint32_t Moves() const { return moves_; }
 
     // Buffers in one window of the origin's check, about two seconds.
     static constexpr uint32_t WindowBuffers = 172;
@@ -29,8 +33,10 @@ public:
 private:
     bool known_ = false;
     int64_t originNs_ = 0;
+    int64_t placingOriginNs_ = 0; // what FrameAt uses
     int64_t windowMinNs_ = INT64_MAX;
     uint32_t windowCount_ = 0;
+    uint32_t moves_ = 0;
 };
 
 // The PC-speaker tone mixed into the stream on a machine without a speaker. A tone due at time t
@@ -51,6 +57,9 @@ public:
     // Tones that could not be placed at their frame, because their request came too late (or the ring
     // was full). Threads: any.
     uint32_t LatePlacements() const { return late_.load(std::memory_order_relaxed); }
+    // How often the stream's clock moved its origin (TStreamClock::Moves). Threads: audio, or any
+    // once the stream has stopped.
+    uint32_t ClockMoves() const { return clock_.Moves(); }
 
 private:
     struct TRequest {

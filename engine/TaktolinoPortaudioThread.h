@@ -64,6 +64,8 @@ public:
 
     // Speaker tones in the stream that could not start on their frame. Threads: any.
     uint32_t LateTones() const { return tone_.LatePlacements(); }
+    // How often the stream's clock for those tones moved (bench). Threads: any, once the stream stopped.
+    uint32_t ToneClockMoves() const { return tone_.ClockMoves(); }
 
     // Millisecond tick at which the timer path last fired a beat; 0 before the first.
     uint64_t LastBeatTick() const { return lastBeatTick_.load(std::memory_order_relaxed); }

@@ -112,9 +112,11 @@ TEST(StreamClock, FollowsTheEarliestBufferAndALastingShift) {
     EXPECT_EQ(clock.FrameAt(t0 + seconds(1)), 44100);
     EXPECT_EQ(clock.FrameAt(t0 + nanoseconds(11337)), 0) << "0.49999 frames round down";
     EXPECT_EQ(clock.FrameAt(t0 + nanoseconds(11338)), 1) << "0.50001 frames round up";
+    clock.Observe(1536, bufferTime(3) - microseconds(500));
+    EXPECT_EQ(clock.FrameAt(t0), 0) << "a refinement by less than a millisecond does not move the tones";
 
-    // From buffer 3 on, every buffer comes 5 ms later than before: 220.5 frames lost.
-    int64_t b = 3;
+    // From buffer 4 on, every buffer comes 5 ms later than before: 220.5 frames lost.
+    int64_t b = 4;
     for (; b < 3 + TStreamClock::WindowBuffers; ++b)
         clock.Observe(b * 512, bufferTime(b) + milliseconds(5));
     EXPECT_EQ(clock.FrameAt(t0), 0) << "the window that saw the shift begins before it";

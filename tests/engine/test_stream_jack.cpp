@@ -8,9 +8,12 @@
 #include <vector>
 
 #include <jack/jack.h>
+#include <pa_jack.h>
 
 #include "EngineFixture.h"
+#include "JackRecorder.h"
 #include "StatusRecorder.h"
+#include "platform/Beep.h"
 #include "platform/Dialogs.h"
 
 using namespace engine;
@@ -244,3 +247,42 @@ INSTANTIATE_TEST_SUITE_P(Commands, StreamHandle,
                                                        {"CloseStreamPortaudio", true, StreamStep::None},
                                                        {"CloseStreamPortaudio", false, StreamStep::None}}}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The PC-speaker output on a machine without a speaker: the tone is mixed into the stream, and a JACK
+// client of ours records the stream's ports. Each tone starts on the frame nearest to its beat's due
+// time, so at 133 BPM (a beat of 451127820 ns, 19894.74 frames) every gap is 19894 or 19895 frames
+// and the onsets never stray a whole frame from the due times.
+TEST_F(JackStream, SpeakerToneRecordedFromTheStreamKeepsItsGapsToTheFrame) {
+    if (platform::HasPcSpeaker())
+        GTEST_SKIP() << "this machine has a PC speaker: the tone goes there, not into the stream";
+    thread_->Resume();
+    thread_->InitAndOpenStream();
+    thread_->StartStream();
+    ASSERT_TRUE(WaitUntil([&] { return status_.Reports.size() >= 3; }, pump_, seconds(10)));
+    for (const auto& report : status_.Reports)
+        ASSERT_EQ(report.Code, paNoError) << report.Command << ": " << report.Text;
+    const char* client = nullptr;
+    ASSERT_EQ(PaJack_GetClientName(&client), paNoError);
+
+    const int beats = 16;
+    testsupport::TJackRecorder recorder("taktolino-tone-recorder", beats + 10);
+    ASSERT_TRUE(recorder.Open());
+    ASSERT_EQ(recorder.ConnectFrom(("^" + std::string(client) + ":").c_str()), 2);
+    Set(ClickDevice, cdPcSpeaker);
+    Start(133, 4);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.onsets.Count() >= beats; }, pump_, seconds(20)));
+    Set(MetronomeRunning, false);
+    recorder.Close();
+
+    const double interval = double(TBeatSchedule::Interval(133).count()) * EngineSampleRate / 1e9;
+    const auto& onsets = recorder.onsets;
+    std::string gaps;
+    for (std::size_t k = 1; k < onsets.Count(); ++k) {
+        const int64_t gap = int64_t(onsets[k].Frame - onsets[k - 1].Frame);
+        gaps += " " + std::to_string(gap);
+        EXPECT_TRUE(gap == 19894 || gap == 19895) << "gap " << k << ": " << gap;
+        EXPECT_LT(std::abs(double(onsets[k].Frame - onsets[0].Frame) - k * interval), 1.0) << "onset " << k;
+    }
+    EXPECT_EQ(thread_->LateTones(), 0u);
+    RecordProperty("gaps", gaps);
+}

@@ -2,6 +2,7 @@
 
 #include <jack/jack.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -26,15 +27,31 @@ public:
         jack_set_process_callback(client_, &TJackRecorder::Process, this);
         jack_set_xrun_callback(
             client_,
-            [](void* self) {
-                static_cast<TJackRecorder*>(self)->xruns.fetch_add(1, std::memory_order_relaxed);
+            [](void* arg) {
+                auto* self = static_cast<TJackRecorder*>(arg);
+                const uint64_t n = self->xruns.load(std::memory_order_relaxed);
+                if (n < self->xrunFrames.size())
+                    self->xrunFrames[n] = jack_frame_time(self->client_);
+                self->xruns.store(n + 1, std::memory_order_release);
                 return 0;
             },
             this);
         return jack_activate(client_) == 0;
     }
 
-    // Connects every output port of the client whose name starts with `prefix` to our inputs.
+    // Whether a JACK xrun was reported between two frames of the recording (JACK's frame clock), or so
+    // many xruns that their frames were not all kept.
+    bool XrunBetween(uint64_t from, uint64_t to) const {
+        const uint64_t n = xruns.load(std::memory_order_acquire);
+        if (n > xrunFrames.size())
+            return true;
+        for (uint64_t i = 0; i < n; ++i)
+            if (xrunFrames[i] >= from && xrunFrames[i] <= to + 2048)
+                return true;
+        return false;
+    }
+
+    // Connects every output port whose name matches the regular expression `prefix` to our inputs.
     int ConnectFrom(const char* prefix) {
         const char** names = jack_get_ports(client_, prefix, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
         int connected = 0;
@@ -52,6 +69,7 @@ public:
 
     testsupport::TOnsetDetector onsets;
     std::atomic<uint64_t> xruns{0};
+    std::array<uint64_t, 64> xrunFrames{}; // jack_frame_time when each of the first xruns was reported
 
 private:
     static int Process(jack_nframes_t frames, void* arg) {
