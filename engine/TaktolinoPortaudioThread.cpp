@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <pthread.h>
@@ -102,11 +103,24 @@ platform::TMonotonicTime TTaktolinoPortaudioThread::RunTimerPath(platform::TMono
     return now + schedule_.UntilDue(now, interval);
 }
 
+void TTaktolinoPortaudioThread::TakeRealtimePriority() {
+    const platform::TRealtimeGrant grant = platform::MakeCurrentThreadRealtime(RealtimePriority);
+    realtimeGrant_.store(grant, std::memory_order_release);
+    // A desktop gives it quietly; where it cannot, the user learns once why a beat may come late.
+    static std::atomic<bool> told{false};
+    if (grant == platform::TRealtimeGrant::rtNone && !told.exchange(true))
+        std::fprintf(stderr,
+                     "taktolino: keine Echtzeit-Priorität für den Takt von MIDI und PC-Speaker (weder "
+                     "RLIMIT_RTPRIO noch RealtimeKit); unter Last können diese Schläge später kommen\n");
+}
+
 void TTaktolinoPortaudioThread::Execute() {
     // Named for perf, top and the per-thread cost bench.
     ::pthread_setname_np(::pthread_self(), "metronome");
     // The kernel may defer a timer by the thread's slack (50 us by default): a beat wants it exact.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    if (RequestRealtime)
+        TakeRealtimePriority();
     while (!Terminated()) {
         const platform::TMonotonicTime due = RunTimerPath(platform::TMonotonicClock::now());
         if (TThreadMessagePtr message = Manager.FetchMessage(PortAudioThreadName)) {

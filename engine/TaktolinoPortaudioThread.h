@@ -11,6 +11,7 @@
 #include "MetronomeState.h"
 #include "StreamTone.h"
 #include "platform/Beep.h"
+#include "platform/RealtimePriority.h"
 #include "platform/Sync.h"
 
 namespace engine {
@@ -62,6 +63,15 @@ public:
     const TClickSound& ClickHighSound() const { return clickHigh_; }
     const TClickSound& ClickLowSound() const { return clickLow_; }
 
+    // The loop asks for real-time scheduling (SCHED_FIFO at RealtimePriority) when it starts: directly,
+    // else through RealtimeKit, else it runs on as it is and says so once on stderr. On by default;
+    // the timer bench turns it off to compare. Threads: GUI, before Resume.
+    bool RequestRealtime = true;
+    // Below JACK's and PipeWire's audio threads (10 and more), which must preempt a beat being sent.
+    static constexpr int RealtimePriority = 5;
+    // What the loop got. Threads: any.
+    platform::TRealtimeGrant RealtimeGrant() const { return realtimeGrant_.load(std::memory_order_acquire); }
+
     // Speaker tones in the stream that could not start on their frame. Threads: any.
     uint32_t LateTones() const { return tone_.LatePlacements(); }
     // How often the stream's clock for those tones moved (bench). Threads: any, once the stream stopped.
@@ -82,6 +92,7 @@ private:
 
     void StartTone(uint32_t frequencyHz, uint32_t durationMs, platform::TMonotonicTime due) override;
     void FireTimerBeat(uint8_t device, platform::TMonotonicTime due);
+    void TakeRealtimePriority();
 
     TClickSound clickHigh_;
     TClickSound clickLow_;
@@ -92,6 +103,7 @@ private:
     TBeatSchedule schedule_;
     std::atomic<uint64_t> lastBeatTick_{0};
 
+    std::atomic<platform::TRealtimeGrant> realtimeGrant_{platform::TRealtimeGrant::rtNotAsked};
     TStreamTone tone_; // the speaker tone in the stream, from the beeping thread to the audio thread
 };
 
