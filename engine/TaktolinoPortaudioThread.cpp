@@ -45,7 +45,9 @@ TTaktolinoPortaudioThread::~TTaktolinoPortaudioThread() {
 }
 
 uint32_t TTaktolinoPortaudioThread::BeatMessageDelay() const {
-    return std::min(OutputLatencyFrames().value_or(MaxBeatMessageDelay), MaxBeatMessageDelay);
+    // 0: no stream, or one whose latency is not known.
+    const uint32_t latency = OutputLatencyFrames().value_or(0);
+    return latency == 0 ? MaxBeatMessageDelay : std::min(latency, MaxBeatMessageDelay);
 }
 
 void TTaktolinoPortaudioThread::ProcessBuffer(const void*, void* output) {
@@ -56,6 +58,30 @@ void TTaktolinoPortaudioThread::ProcessBufferAt(void* output, platform::TMonoton
     auto* out = static_cast<int16_t*>(output);
     player_.Process(out, BeatMessageDelay(), now);
     tone_.Mix(out, EngineFramesPerBuffer, now);
+}
+
+void TTaktolinoPortaudioThread::ProcessFramesAt(int16_t* output, unsigned long frames,
+                                                platform::TMonotonicTime now) {
+    constexpr uint32_t N = EngineFramesPerBuffer;
+    const auto at = [&](unsigned long done) {
+        return now + std::chrono::nanoseconds(int64_t(done) * 1000000000 / EngineSampleRate);
+    };
+    unsigned long done = 0;
+    while (done < frames) {
+        if (blockTaken_ == N && frames - done >= N) { // a whole buffer straight into the output
+            ProcessBufferAt(output + 2 * done, at(done));
+            done += N;
+            continue;
+        }
+        if (blockTaken_ == N) {
+            ProcessBufferAt(block_.data(), at(done));
+            blockTaken_ = 0;
+        }
+        const uint32_t n = static_cast<uint32_t>(std::min<unsigned long>(N - blockTaken_, frames - done));
+        std::memcpy(output + 2 * done, block_.data() + 2 * blockTaken_, std::size_t{n} * 4);
+        blockTaken_ += n;
+        done += n;
+    }
 }
 
 void TTaktolinoPortaudioThread::StartTone(uint32_t frequencyHz, uint32_t durationMs,
@@ -141,7 +167,7 @@ int AudioStreamCallback(const void*, void* output, unsigned long frameCount, con
 
 void StreamBufferAt(void* output, unsigned long frameCount, platform::TMonotonicTime now) {
     if (TTaktolinoPortaudioThread* engine = PortAudioThread.load(std::memory_order_acquire))
-        engine->ProcessBufferAt(output, now);
+        engine->ProcessFramesAt(static_cast<int16_t*>(output), frameCount, now);
     else
         std::memset(output, 0, frameCount * 4);
     if (Get(MetronomeRunning))

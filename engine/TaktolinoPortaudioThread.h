@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -48,6 +49,10 @@ public:
     // The same with the time of the call given: the stream callback passes the clock's, tests their
     // own. Threads: audio. Real-time safe.
     void ProcessBufferAt(void* output, platform::TMonotonicTime now);
+    // Fills `frames` stereo frames, whatever the host's callback size: the metronome works in buffers
+    // of 512 frames, and a part of one left over from the previous call comes first. `now` is when the
+    // first of these frames is made. Threads: audio. Real-time safe.
+    void ProcessFramesAt(int16_t* output, unsigned long frames, platform::TMonotonicTime now);
 
     // One pass of the timer path at `now`: fires the MIDI or speaker beat when it is due. Returns when
     // the path next needs to run; TMonotonicTime::max() while it has nothing to do (stopped, or the
@@ -104,6 +109,9 @@ private:
     std::atomic<uint64_t> lastBeatTick_{0};
 
     std::atomic<platform::TRealtimeGrant> realtimeGrant_{platform::TRealtimeGrant::rtNotAsked};
+    // The rest of a buffer of 512 frames that the previous callback did not take. Audio thread only.
+    std::array<int16_t, 2 * EngineFramesPerBuffer> block_{};
+    uint32_t blockTaken_ = EngineFramesPerBuffer;
     TStreamTone tone_; // the speaker tone in the stream, from the beeping thread to the audio thread
 };
 

@@ -8,6 +8,7 @@
 
 #include "AllocationCounter.h"
 #include "EngineFixture.h"
+#include "platform/Beep.h"
 
 using namespace engine;
 using enginetest::EngineFixture;
@@ -199,6 +200,49 @@ INSTANTIATE_TEST_SUITE_P(Table, StopBeforeTheMessage,
                                            StopCase{"shortDelayInTheBufferOfTheMessage", 1024, 45, {1, 2}, 3},
                                            StopCase{"shortDelayAfterTheMessage", 1024, 46, {1, 2}, 3}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// A host that picks its own callback size (PortAudio through ALSA with an unspecified buffer size) gets
+// the same sound and messages as one that calls back every 512 frames: the metronome works in buffers
+// of 512 frames and hands out what each callback wants.
+class AnyCallbackSize : public ClickScheduler,
+                        public ::testing::WithParamInterface<std::vector<unsigned long>> {};
+
+TEST_P(AnyCallbackSize, PlaysTheSameFramesAsBuffersOf512) {
+    const uint64_t total = 3 * 44100; // three seconds at 250 BPM in 3/4, with a speaker tone in between
+    auto play = [&](const std::vector<unsigned long>& sizes) {
+        SetUp();
+        window_.Beats.clear();
+        Start(250, 3);
+        std::vector<int16_t> track(2 * total);
+        for (uint64_t frame = 0, call = 0; frame < total; ++call) {
+            const unsigned long n = std::min<uint64_t>(sizes[call % sizes.size()], total - frame);
+            const auto now = T0 + std::chrono::nanoseconds(frame * 1000000000 / EngineSampleRate);
+            if (frame <= 40000 && frame + n > 40000) // a tone due at one second, placed by that time
+                platform::BeepAt(2999, 3, T0 + std::chrono::seconds(1));
+            StreamBufferAt(track.data() + 2 * frame, n, now);
+            frame += n;
+        }
+        pump_.DeliverPostedMessages();
+        std::vector<int> beats = window_.Beats;
+        TearDown();
+        return std::make_pair(track, beats);
+    };
+    TearDown();
+    const auto [expected, expectedBeats] = play({512});
+    const auto [track, beats] = play(GetParam());
+    ASSERT_EQ(expectedBeats.size(), 12u);
+    EXPECT_EQ(beats, expectedBeats);
+    std::size_t firstDifference = 0;
+    while (firstDifference < track.size() && track[firstDifference] == expected[firstDifference])
+        ++firstDifference;
+    EXPECT_EQ(firstDifference, track.size()) << "first differing frame " << firstDifference / 2;
+    SetUp();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AnyCallbackSize,
+                         ::testing::Values(std::vector<unsigned long>{1024}, std::vector<unsigned long>{940},
+                                           std::vector<unsigned long>{256, 4096, 7, 513, 1}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(FramesPerBeat, RoundsHalfToEvenAndRejectsOverflow) {
     EXPECT_EQ(FramesPerBeat(25, 44100), 105840u);
