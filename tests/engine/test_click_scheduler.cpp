@@ -328,6 +328,25 @@ TEST_F(ClickScheduler, NoAllocationInTenThousandCallbacks) {
     EXPECT_GT(pump_.DeliverPostedMessages(), 0u) << "beat messages were posted meanwhile";
 }
 
+// The same with a speaker tone mixed in and callbacks of any size, as a host through ALSA makes them.
+TEST_F(ClickScheduler, NoAllocationWithSpeakerTonesAndOddCallbackSizes) {
+    if (!enginetest::AllocationCountingAvailable())
+        GTEST_SKIP() << "ThreadSanitizer replaces operator new; counted in the other builds";
+    Start(250, 7);
+    std::vector<int16_t> buffer(2 * 4096);
+    Callback();
+    platform::BeepAt(2999, 3, platform::TMonotonicClock::now()); // first look for a speaker device
+    enginetest::BeginCountingAllocations();
+    const unsigned long sizes[] = {940, 1024, 7, 4096, 513};
+    for (int i = 0; i < 5000; ++i) {
+        if (i % 50 == 0)
+            platform::BeepAt(2223, 3, platform::TMonotonicClock::now()); // the call the timer path makes
+        AudioStreamCallback(nullptr, buffer.data(), sizes[i % 5], nullptr, 0, nullptr);
+    }
+    EXPECT_EQ(enginetest::EndCountingAllocations(), 0);
+    EXPECT_GT(pump_.DeliverPostedMessages(), 0u) << "beat messages were posted meanwhile";
+}
+
 TEST(StreamCallback, PlaysSilenceWithoutAnEngine) {
     ASSERT_EQ(PortAudioThread.load(), nullptr);
     std::vector<int16_t> buffer(1024, 123);
