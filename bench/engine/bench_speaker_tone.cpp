@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 
+#include "EngineOnJack.h"
 #include "JackRecorder.h"
 #include "engine/MetronomeState.h"
 #include "engine/TaktolinoPortaudioThread.h"
@@ -57,12 +58,7 @@ int main(int argc, char** argv) {
     platform::TMessagePump pump;
 
     TNewThreadManager manager;
-    auto* thread = new TTaktolinoPortaudioThread(manager, &AudioStreamCallback, true);
-    thread->Config->HostApi = "JACK";
-    PortAudioThread.store(thread);
-    thread->Resume();
-    thread->InitAndOpenStream();
-    thread->StartStream();
+    TTaktolinoPortaudioThread* thread = testsupport::StartEngineOnJack(manager);
     std::this_thread::sleep_for(
         std::chrono::seconds(1)); // the stream runs a while before the user starts the click
     const char* client = nullptr;

@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 
+#include "EngineOnJack.h"
 #include "JackRecorder.h"
 #include "OnsetDetector.h"
 #include "engine/MetronomeState.h"
@@ -111,12 +112,7 @@ int main(int argc, char** argv) {
     pump.Register(&window);
     BeatWindow.store(&window);
     TNewThreadManager manager;
-    auto* thread = new TTaktolinoPortaudioThread(manager, &CountingCallback, true);
-    thread->Config->HostApi = "JACK";
-    PortAudioThread.store(thread);
-    thread->Resume();
-    thread->InitAndOpenStream();
-    thread->StartStream();
+    TTaktolinoPortaudioThread* thread = testsupport::StartEngineOnJack(manager, &CountingCallback);
     const char* paClient = "PortAudio";
     for (int i = 0; i < 100 && recorder.ConnectFrom(paClient) < 2; ++i)
         std::this_thread::sleep_for(milliseconds(50));
