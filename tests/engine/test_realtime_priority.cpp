@@ -4,22 +4,32 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <QCoreApplication>
 
 #include "StderrCapture.h"
 #include "engine/MetronomeState.h"
 #include "engine/TaktolinoPortaudioThread.h"
 #include "platform/RealtimePriority.h"
+
+extern char** environ;
 
 using namespace engine;
 using platform::TRealtimeGrant;
@@ -212,3 +222,106 @@ INSTANTIATE_TEST_SUITE_P(
                       WayCase{"realtimeKitGrants", false, true, TRealtimeGrant::rtRealtimeKit, true},
                       WayCase{"neither", false, false, TRealtimeGrant::rtNone, true}),
     [](const auto& info) { return std::string(info.param.what); });
+
+namespace {
+
+// A program of ours in the background, its standard output read line by line.
+class TBackground {
+public:
+    TBackground(std::vector<std::string> args, const std::string& environment) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        std::vector<char*> argv, envp;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        env_ = environment;
+        envp.push_back(env_.data());
+        for (char** e = environ; *e; ++e)
+            envp.push_back(*e);
+        envp.push_back(nullptr);
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        out_ = ::fdopen(fds[0], "r");
+    }
+    ~TBackground() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (out_)
+            std::fclose(out_);
+    }
+    std::string Line() {
+        char line[256];
+        return out_ && std::fgets(line, sizeof line, out_) ? std::string(line) : std::string();
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* out_ = nullptr;
+    std::string env_;
+};
+
+bool HasCapSysNice() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("CapEff:", 0) == 0)
+            return std::stoull(line.substr(7), nullptr, 16) & (1ull << 23);
+    return false;
+}
+
+} // namespace
+
+// An unprivileged process whose limit allows no real-time priority, on a desktop with RealtimeKit: a
+// stand-in for the service (tests/engine/fake_realtimekit.cpp) on a private bus, which like the real
+// one serves only a process whose RLIMIT_RTTIME is bounded, raises the metronome thread.
+TEST(RealtimePriority, WithoutTheLimitRealtimeKitOnTheSystemBusRaisesTheThread) {
+    if (!HasCapSysNice())
+        GTEST_SKIP() << "the stand-in for RealtimeKit needs CAP_SYS_NICE, as the real service has";
+    char folder[] = "/tmp/taktolino-rtkit-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    ::chmod(folder, 0755); // the unprivileged client reaches the socket
+    const std::string dir = folder, socket = dir + "/system_bus_socket";
+    {
+        std::ofstream config(dir + "/bus.conf");
+        config << "<busconfig><type>session</type><listen>unix:path=" << socket
+               << "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
+                  "<allow own=\"*\"/><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+                  "</policy></busconfig>\n";
+    }
+    const std::string address = "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + socket;
+    std::string got;
+    {
+        TBackground bus({"dbus-daemon", "--config-file=" + dir + "/bus.conf", "--nofork", "--print-address"},
+                        "TAKTOLINO_UNUSED=1");
+        ASSERT_NE(bus.Line(), "") << "dbus-daemon did not start";
+        TBackground kit({TAKTOLINO_FAKE_REALTIMEKIT}, address);
+        ASSERT_EQ(kit.Line(), "ready\n");
+        got = InChild([&] {
+            if (!BecomeUnprivilegedWithoutRealtime())
+                return std::string("could not drop the privilege");
+            ::putenv(const_cast<char*>(address.c_str()));
+            int argc = 1;
+            char name[] = "tests_engine_realtime";
+            char* argv[] = {name, nullptr};
+            QCoreApplication app(argc, argv); // QtDBus needs it
+            const std::string described = StartMetronomeThread();
+            rlimit rtTime{};
+            ::getrlimit(RLIMIT_RTTIME, &rtTime);
+            return described + " rttime " + std::to_string(rtTime.rlim_max);
+        });
+        const std::string call = kit.Line();
+        EXPECT_NE(call.find(" 5 granted"), std::string::npos) << call;
+    }
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(got,
+              Expected(TRealtimeGrant::rtRealtimeKit, "RR", TTaktolinoPortaudioThread::RealtimePriority) +
+                  " rttime 200000");
+}
