@@ -217,7 +217,7 @@ void TCustomPortAudioThread::OpenStream(const std::string& callbackAddress) {
     link->callback = callback;
     link->userData = Config.get();
     PaStream* stream = nullptr;
-    // Through ALSA the host picks its period from the latency (1024 frames for 4096): a PipeWire node
+    // Through ALSA the host picks its period from the latency (2048 frames for 8192): a PipeWire node
     // asks for a quantum of that period, which 512-frame callbacks would pull down to 512.
     const unsigned long framesPerCallback =
         ThroughAlsa(OutputParameters.device) ? paFramesPerBufferUnspecified : Config->FramesPerBuffer;

@@ -26,9 +26,11 @@ extern std::atomic<bool> PortaudioTerminated;
 extern std::atomic<platform::TMessageTarget*> StatusWindow;
 
 // The output latency asked of a stream through ALSA, the way to a desktop's sound server: PipeWire runs
-// its graph at the smallest latency its nodes ask for, and below 1024 frames its clients on a busy
-// machine miss cycles, each miss a quantum of sound lost or late.
-constexpr uint32_t DesktopLatencyFrames = 4096;
+// its graph at the smallest latency its nodes ask for (ours: a quarter of this, 2048 frames), and
+// below 1024 frames its clients on a busy machine miss cycles, each miss a quantum of sound lost or
+// late. 2048 rather than 1024 keeps every click whole also while other programs keep the processors
+// busy; the click is heard 186 ms after it is made, and its beat message waits as long.
+constexpr uint32_t DesktopLatencyFrames = 8192;
 
 // A stream's output latency in frames at 44.1 kHz from what PortAudio reports (seconds), falling back
 // to what was asked (`suggested`) when the report is not plausible: not positive (PortAudio's JACK host

@@ -9,6 +9,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -50,7 +52,9 @@ int64_t MonotonicNs() {
 class TChild {
 public:
     // `environment`: "NAME=value" entries added to this process's environment for the child.
-    explicit TChild(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) {
+    // `realtime`: the child runs SCHED_FIFO where this process may give it (else as usual).
+    explicit TChild(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
+                    bool realtime = false) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return;
@@ -67,8 +71,18 @@ public:
         for (char** e = environ; *e; ++e)
             envp.push_back(*e);
         envp.push_back(nullptr);
-        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        if (realtime) {
+            const sched_param param{1};
+            posix_spawnattr_setschedpolicy(&attributes, SCHED_FIFO);
+            posix_spawnattr_setschedparam(&attributes, &param);
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSCHEDULER);
+        }
+        if (posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0 &&
+            (!realtime || posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0))
             pid_ = -1;
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
         out_ = fds[0];
@@ -124,13 +138,15 @@ private:
 
 // parec on the null sink's monitor: raw 16-bit stereo, fed to an onset detector as it arrives and kept
 // whole. Each onset is dated by the monotonic time at which its frames reached us, parec's capture
-// latency after the sink played them.
+// latency after the sink played them. parec runs at real-time priority where it may, as the listener
+// whose recording must not lose what the player played, and so does the thread that reads it.
 class TMonitorRecorder {
 public:
     TMonitorRecorder(const std::string& sink, int rate, int latencyMs)
         : parec_({"parec", "--device=" + sink + ".monitor", "--format=s16le",
                   "--rate=" + std::to_string(rate), "--channels=2", "--raw",
-                  "--latency-msec=" + std::to_string(latencyMs)}),
+                  "--latency-msec=" + std::to_string(latencyMs)},
+                 {}, true),
           reader_([this] { Read(); }) {}
     ~TMonitorRecorder() { Finish(); }
 
@@ -153,6 +169,8 @@ public:
 
 private:
     void Read() {
+        const sched_param param{1};
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &param); // where this process may
         std::vector<int16_t> buffer(8192);
         std::size_t pending = 0; // bytes of an incomplete frame at the buffer's start
         uint64_t frame = 0;
