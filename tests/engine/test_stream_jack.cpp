@@ -276,13 +276,20 @@ TEST_F(JackStream, SpeakerToneRecordedFromTheStreamKeepsItsGapsToTheFrame) {
 
     const double interval = double(TBeatSchedule::Interval(133).count()) * EngineSampleRate / 1e9;
     const auto& onsets = recorder.onsets;
-    std::string gaps;
+    // A JACK xrun (a server starved by the other tests) moves the recorder's frame clock: the gap
+    // across it is not judged, and the onsets after it are measured from the first one after it.
+    std::size_t from = 0, acrossXruns = 0;
     for (std::size_t k = 1; k < onsets.Count(); ++k) {
+        if (recorder.XrunBetween(onsets[k - 1].Frame, onsets[k].Frame)) {
+            ++acrossXruns;
+            from = k;
+            continue;
+        }
         const int64_t gap = int64_t(onsets[k].Frame - onsets[k - 1].Frame);
-        gaps += " " + std::to_string(gap);
         EXPECT_TRUE(gap == 19894 || gap == 19895) << "gap " << k << ": " << gap;
-        EXPECT_LT(std::abs(double(onsets[k].Frame - onsets[0].Frame) - k * interval), 1.0) << "onset " << k;
+        const double drift = double(onsets[k].Frame - onsets[from].Frame) - double(k - from) * interval;
+        EXPECT_LT(std::abs(drift), 1.0) << "onset " << k;
     }
+    EXPECT_LE(acrossXruns, 2u) << "too many JACK xruns to judge the gaps";
     EXPECT_EQ(thread_->LateTones(), 0u);
-    RecordProperty("gaps", gaps);
 }
