@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sched.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,12 +21,11 @@
 
 #include <QCoreApplication>
 
+#include "SpawnedChild.h"
 #include "StderrCapture.h"
 #include "engine/MetronomeState.h"
 #include "engine/TaktolinoPortaudioThread.h"
 #include "platform/RealtimePriority.h"
-
-extern char** environ;
 
 using namespace engine;
 using platform::TRealtimeGrant;
@@ -225,50 +221,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// A program of ours in the background, its standard output read line by line.
-class TBackground {
-public:
-    TBackground(std::vector<std::string> args, const std::string& environment) {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        std::vector<char*> argv, envp;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        env_ = environment;
-        envp.push_back(env_.data());
-        for (char** e = environ; *e; ++e)
-            envp.push_back(*e);
-        envp.push_back(nullptr);
-        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        out_ = ::fdopen(fds[0], "r");
-    }
-    ~TBackground() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (out_)
-            std::fclose(out_);
-    }
-    std::string Line() {
-        char line[256];
-        return out_ && std::fgets(line, sizeof line, out_) ? std::string(line) : std::string();
-    }
-
-private:
-    pid_t pid_ = -1;
-    FILE* out_ = nullptr;
-    std::string env_;
-};
-
 bool HasCapSysNice() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
@@ -299,11 +251,11 @@ TEST(RealtimePriority, WithoutTheLimitRealtimeKitOnTheSystemBusRaisesTheThread) 
     const std::string address = "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + socket;
     std::string got;
     {
-        TBackground bus({"dbus-daemon", "--config-file=" + dir + "/bus.conf", "--nofork", "--print-address"},
-                        "TAKTOLINO_UNUSED=1");
-        ASSERT_NE(bus.Line(), "") << "dbus-daemon did not start";
-        TBackground kit({TAKTOLINO_FAKE_REALTIMEKIT}, address);
-        ASSERT_EQ(kit.Line(), "ready\n");
+        testsupport::TChild bus(
+            {"dbus-daemon", "--config-file=" + dir + "/bus.conf", "--nofork", "--print-address"});
+        ASSERT_NE(bus.ReadLine(std::chrono::seconds(10)), "") << "dbus-daemon did not start";
+        testsupport::TChild kit({TAKTOLINO_FAKE_REALTIMEKIT}, {address});
+        ASSERT_EQ(kit.ReadLine(std::chrono::seconds(10)), "ready\n");
         got = InChild([&] {
             if (!BecomeUnprivilegedWithoutRealtime())
                 return std::string("could not drop the privilege");
@@ -317,7 +269,7 @@ TEST(RealtimePriority, WithoutTheLimitRealtimeKitOnTheSystemBusRaisesTheThread) 
             ::getrlimit(RLIMIT_RTTIME, &rtTime);
             return described + " rttime " + std::to_string(rtTime.rlim_max);
         });
-        const std::string call = kit.Line();
+        const std::string call = kit.ReadLine(std::chrono::seconds(5));
         EXPECT_NE(call.find(" 5 granted"), std::string::npos) << call;
     }
     std::filesystem::remove_all(dir);
