@@ -252,7 +252,9 @@ TEST(RealtimePriority, WithoutTheLimitRealtimeKitOnTheSystemBusRaisesTheThread) 
     std::string got;
     {
         testsupport::TChild bus(
-            {"dbus-daemon", "--config-file=" + dir + "/bus.conf", "--nofork", "--print-address"});
+            {"sh", "-c",
+             "exec dbus-daemon --config-file=" + dir +
+                 "/bus.conf --nofork --print-address 2>/dev/null"}); // it warns of fd limits
         ASSERT_NE(bus.ReadLine(std::chrono::seconds(10)), "") << "dbus-daemon did not start";
         testsupport::TChild kit({TAKTOLINO_FAKE_REALTIMEKIT}, {address});
         ASSERT_EQ(kit.ReadLine(std::chrono::seconds(10)), "ready\n");
