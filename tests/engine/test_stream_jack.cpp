@@ -268,6 +268,8 @@ TEST_F(JackStream, SpeakerToneRecordedFromTheStreamKeepsItsGapsToTheFrame) {
     testsupport::TJackRecorder recorder("taktolino-tone-recorder", beats + 10);
     ASSERT_TRUE(recorder.Open());
     ASSERT_EQ(recorder.ConnectFrom(("^" + std::string(client) + ":").c_str()), 2);
+    // As in the program, the stream has run a while before the user starts the click.
+    std::this_thread::sleep_for(seconds(1));
     Set(ClickDevice, cdPcSpeaker);
     Start(133, 4);
     ASSERT_TRUE(WaitUntil([&] { return recorder.onsets.Count() >= beats; }, pump_, seconds(20)));
