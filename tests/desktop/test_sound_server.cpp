@@ -283,9 +283,11 @@ TEST(SoundServer, DefaultDeviceKeepsTheTempoToTheFrameWithoutOpeningARecordingSt
     ASSERT_EQ(std::getenv("TAKTOLINO_AUDIO_HOST"), nullptr) << "the default device is under test";
 
     // PulseAudio: one run of 10 s with the recorder at 5 ms. PipeWire: five runs of 60 s at once with
-    // the recorders at 100 ms (a small recorder latency would pull the graph's quantum down).
+    // the recorders at 100 ms (a small recorder latency would pull the graph's quantum down); one in a
+    // sanitizer build, whose instrumented players run several times slower: five of them at once on
+    // two processors would measure the instrumentation.
     const bool pipeWire = OnPipeWire();
-    const int runs = pipeWire ? 5 : 1;
+    const int runs = pipeWire && !TAKTOLINO_SANITIZED ? 5 : 1;
     const int seconds = SecondsToPlay(pipeWire ? 60 : 10);
     std::vector<std::unique_ptr<TNullSink>> sinks;
     std::vector<std::unique_ptr<TRun>> played;
