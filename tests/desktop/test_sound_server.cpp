@@ -318,7 +318,8 @@ TEST(SoundServer, DefaultDeviceKeepsTheTempoToTheFrameWithoutOpeningARecordingSt
 }
 
 // A 48 kHz graph resamples the 44.1 kHz stream: a single gap may be a frame off, but clicks of one kind
-// four beats apart (accent to accent in 4/4) lie exactly 4 x 10584 x 48000 / 44100 = 46080 frames apart.
+// four beats apart (accent to accent in 4/4) lie 4 x 10584 x 48000 / 44100 = 46080 frames apart, to
+// the frame that the resampler's rate matching may add.
 TEST(SoundServer, OnAPipeWireGraphAt48kHzSameKindClicksKeepTheirSpan) {
     const char* sink = std::getenv("TAKTOLINO_PULSE_SINK");
     if (!sink || std::getenv("TAKTOLINO_NO_PULSE") || !OnPipeWire())
@@ -340,13 +341,20 @@ TEST(SoundServer, OnAPipeWireGraphAt48kHzSameKindClicksKeepTheirSpan) {
     ASSERT_GT(n, 8u);
     const uint64_t span = 4 * uint64_t(engine::FramesPerBeat(Bpm, engine::EngineSampleRate)) * 48000 / 44100;
     ASSERT_EQ(span, 46080u);
-    std::size_t off = 0;
+    // PipeWire matches the stream's rate to the graph's with an adaptive resampler, whose small
+    // corrections may move an onset by one frame; a lost or repeated quantum moves it by 1024 and more.
+    std::size_t exact = 0;
+    int64_t worst = 0;
     for (std::size_t k = 4; k < n; ++k) {
-        off += onsets[k].Frame - onsets[k - 4].Frame != span;
-        EXPECT_EQ(onsets[k].Frame - onsets[k - 4].Frame, span) << "from click " << k - 3 << " to " << k + 1;
+        const int64_t off = int64_t(onsets[k].Frame - onsets[k - 4].Frame) - int64_t(span);
+        exact += off == 0;
+        worst = std::max(worst, std::abs(off));
+        EXPECT_LE(std::abs(off), 1) << "from click " << k - 3 << " to " << k + 1 << ": " << off;
     }
-    std::printf("%s: %zu clicks at %d BPM on a 48 kHz graph; %zu of %zu four-beat spans off\n",
-                run.sink.c_str(), n, Bpm, off, n - 4);
+    std::printf(
+        "%s: %zu clicks at %d BPM on a 48 kHz graph; %zu of %zu four-beat spans exactly 46080 frames, the "
+        "others %lld off at most\n",
+        run.sink.c_str(), n, Bpm, exact, n - 4, (long long)worst);
 }
 
 int main(int argc, char** argv) {
