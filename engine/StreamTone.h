@@ -25,8 +25,10 @@ public:
     // How often FrameAt's origin moved after the first buffer.
     uint32_t Moves() const { return moves_; }
 
-    // Buffers in one window of the origin's check, about two seconds.
-    static constexpr uint32_t WindowBuffers = 172;
+    // Buffers in one window of the origin's check, 93 ms: a callback held up by the scheduler is
+    // followed at once by the next, while frames lost (a JACK xrun) keep every later buffer late, so
+    // the origin moves before the next beat's tone.
+    static constexpr uint32_t WindowBuffers = 8;
     // How much later than the origin a whole window may run before the origin moves.
     static constexpr int64_t MaxLagNs = 1000000;
 
