@@ -80,8 +80,8 @@ void TClickPlayer::Process(int16_t* output, uint32_t messageDelay, platform::TMo
         tail_ = nullptr;
     }
 
-    const bool clicking = state_.MetronomeRunning.load(std::memory_order_relaxed) &&
-                          state_.ClickDevice.load(std::memory_order_relaxed) == cdAudio;
+    const bool running = state_.MetronomeRunning.load(std::memory_order_relaxed);
+    const bool clicking = running && state_.ClickDevice.load(std::memory_order_relaxed) == cdAudio;
     if (clicking) {
         const uint32_t framesPerBeat = FramesPerBeat(state_.PlayableBpm(), EngineSampleRate);
         const int64_t next = NextClick(framesPerBeat, messageDelay, now);
@@ -105,6 +105,8 @@ void TClickPlayer::Process(int16_t* output, uint32_t messageDelay, platform::TMo
     }
 
     PostDueMessages(bufferStart_ + N);
+    if (!running)
+        pendingCount_ = 0; // a stop keeps the message of this buffer only: its beat is played again
     bufferStart_ += N;
 }
 

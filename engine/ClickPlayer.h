@@ -27,7 +27,11 @@ uint32_t FramesPerBeat(uint32_t tempo, uint16_t sampleRate);
 // the click starts with the first frame of this buffer and the grid goes on from there. The number
 // and sound of a beat are fixed at its click; its message carries that number, from a small ring of
 // pending messages, so no message is skipped or doubled. A pending message goes out at its frame
-// even when the metronome has stopped or the output kind changed meanwhile: the beat has sounded.
+// even when the output kind changed meanwhile: the beat has sounded.
+//
+// A stop is seen at the first buffer made after it: a message whose frame lies in that buffer still
+// goes out, a later one is dropped, and the beat is not counted. The next start then sounds that
+// beat again, accented only when it is beat 1.
 //
 // A start clicks at the first frame of the first buffer. When the audio path takes the beat over
 // from the timer path less than one beat after the timer's last beat, the click comes one beat

@@ -44,12 +44,19 @@ PaDeviceIndex DefaultDevice(const std::string& hostApi, bool output) {
     return paNoDevice;
 }
 
+bool ThroughAlsa(PaDeviceIndex device) {
+    const PaDeviceInfo* info = device >= 0 ? Pa_GetDeviceInfo(device) : nullptr;
+    const PaHostApiInfo* host = info ? Pa_GetHostApiInfo(info->hostApi) : nullptr;
+    return host && host->type == paALSA;
+}
+
 // JACK plays at the server's own period whatever is asked. Through ALSA, which is also how a desktop's
-// sound server is reached, the low default latency glitches and drifts; the high one plays steadily.
+// sound server is reached, the low default latency glitches and drifts; the high one plays steadily,
+// and at least DesktopLatencyFrames keeps PipeWire's graph at a quantum its clients do not miss.
 double SuggestedOutputLatency(const PaDeviceInfo& device) {
     const PaHostApiInfo* host = Pa_GetHostApiInfo(device.hostApi);
     if (host && host->type == paALSA)
-        return device.defaultHighOutputLatency;
+        return std::max(device.defaultHighOutputLatency, double(DesktopLatencyFrames) / 44100.0);
     return device.defaultLowOutputLatency;
 }
 
@@ -70,6 +77,14 @@ struct TCustomPortAudioThread::TStreamLink {
 namespace {
 std::atomic<void*> AbandonedLinks{nullptr};
 } // namespace
+
+uint32_t TrustedLatencyFrames(double reported, double suggested) {
+    const auto plausible = [](double seconds) {
+        return seconds > 0.0 && seconds <= MaxTrustedLatencySeconds;
+    };
+    const double seconds = plausible(reported) ? reported : plausible(suggested) ? suggested : 0.0;
+    return static_cast<uint32_t>(std::lround(seconds * 44100.0));
+}
 
 void PostStatusReport(const std::string& commandName, PaError errorCode, const std::string& text) {
     platform::TMessageTarget* target = StatusWindow.load();
@@ -202,16 +217,21 @@ void TCustomPortAudioThread::OpenStream(const std::string& callbackAddress) {
     link->callback = callback;
     link->userData = Config.get();
     PaStream* stream = nullptr;
-    PaError result = Pa_OpenStream(&stream, nullptr, &OutputParameters, Config->SampleRate,
-                                   Config->FramesPerBuffer, paClipOff, &LinkedCallback, link.get());
+    // Through ALSA the host picks its period from the latency (2048 frames for 8192): a PipeWire node
+    // asks for a quantum of that period, which 512-frame callbacks would pull down to 512.
+    const unsigned long framesPerCallback =
+        ThroughAlsa(OutputParameters.device) ? paFramesPerBufferUnspecified : Config->FramesPerBuffer;
+    PaError result = Pa_OpenStream(&stream, nullptr, &OutputParameters, Config->SampleRate, framesPerCallback,
+                                   paClipOff, &LinkedCallback, link.get());
     if (result == paNoError) {
         // A stream already held would run on with no handle left to stop it.
         CloseHeldStream();
         Config->Stream = stream;
         heldLink_ = std::move(link);
-        if (const PaStreamInfo* info = Pa_GetStreamInfo(stream))
-            outputLatencyFrames_.store(static_cast<uint32_t>(std::lround(info->outputLatency * 44100.0)),
-                                       std::memory_order_relaxed);
+        const PaStreamInfo* info = Pa_GetStreamInfo(stream);
+        outputLatencyFrames_.store(
+            TrustedLatencyFrames(info ? info->outputLatency : -1.0, OutputParameters.suggestedLatency),
+            std::memory_order_relaxed);
     }
     PostStatusReport("OpenStreamPortaudio", result, Pa_GetErrorText(result));
 }

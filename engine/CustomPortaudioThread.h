@@ -25,6 +25,20 @@ extern std::atomic<bool> PortaudioTerminated;
 // Receiver of status reports; none is registered in the program, so reports are discarded.
 extern std::atomic<platform::TMessageTarget*> StatusWindow;
 
+// The output latency asked of a stream through ALSA, the way to a desktop's sound server: PipeWire runs
+// its graph at the smallest latency its nodes ask for (ours: a quarter of this, 2048 frames), and
+// below 1024 frames its clients on a busy machine miss cycles, each miss a quantum of sound lost or
+// late. 2048 rather than 1024 keeps every click whole also while other programs keep the processors
+// busy; the click is heard 186 ms after it is made, and its beat message waits as long.
+constexpr uint32_t DesktopLatencyFrames = 8192;
+
+// A stream's output latency in frames at 44.1 kHz from what PortAudio reports (seconds), falling back
+// to what was asked (`suggested`) when the report is not plausible: not positive (PortAudio's JACK host
+// on PipeWire reports -1024 frames), not a number, or over MaxTrustedLatencySeconds. 0 when neither
+// is: then the latency is not known. Threads: any.
+constexpr double MaxTrustedLatencySeconds = 2.0;
+uint32_t TrustedLatencyFrames(double reported, double suggested);
+
 // Posts message 1280 to StatusWindow: WParam = the PortAudio error code, LParam = a new
 // TThreadMessageObject (command name, report text) that the receiver owns. Threads: worker.
 void PostStatusReport(const std::string& commandName, PaError errorCode, const std::string& text);
@@ -50,8 +64,8 @@ public:
     // Threads: GUI. Posts "StartPortaudio".
     void StartStream();
 
-    // The open stream's output latency in frames at 44.1 kHz, or nothing before a stream is open.
-    // Threads: any.
+    // The open stream's output latency in frames at 44.1 kHz (TrustedLatencyFrames: 0 when it is not
+    // known), or nothing before a stream is open. Threads: any.
     std::optional<uint32_t> OutputLatencyFrames() const;
 
     PaStreamCallback* const StreamCallback;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <pthread.h>
@@ -20,7 +21,6 @@ namespace {
 constexpr uint32_t AccentToneHz = 2999;
 constexpr uint32_t PlainToneHz = 2223;
 constexpr uint32_t ToneMs = 3;
-constexpr double ToneAmplitude = 0.5 * 32767.0;
 } // namespace
 
 TTaktolinoPortaudioThread::TTaktolinoPortaudioThread(TNewThreadManager& manager,
@@ -29,6 +29,7 @@ TTaktolinoPortaudioThread::TTaktolinoPortaudioThread(TNewThreadManager& manager,
       clickHigh_("ClickHigh", EngineFramesPerBuffer), clickLow_("ClickLow", EngineFramesPerBuffer),
       player_(Metronome, clickHigh_, clickLow_) {
     MetronomeThread.store(this, std::memory_order_release);
+    platform::RegisterToneSink(this);
 }
 
 TTaktolinoPortaudioThread::~TTaktolinoPortaudioThread() {
@@ -44,7 +45,9 @@ TTaktolinoPortaudioThread::~TTaktolinoPortaudioThread() {
 }
 
 uint32_t TTaktolinoPortaudioThread::BeatMessageDelay() const {
-    return std::min(OutputLatencyFrames().value_or(MaxBeatMessageDelay), MaxBeatMessageDelay);
+    // 0: no stream, or one whose latency is not known.
+    const uint32_t latency = OutputLatencyFrames().value_or(0);
+    return latency == 0 ? MaxBeatMessageDelay : std::min(latency, MaxBeatMessageDelay);
 }
 
 void TTaktolinoPortaudioThread::ProcessBuffer(const void*, void* output) {
@@ -54,34 +57,36 @@ void TTaktolinoPortaudioThread::ProcessBuffer(const void*, void* output) {
 void TTaktolinoPortaudioThread::ProcessBufferAt(void* output, platform::TMonotonicTime now) {
     auto* out = static_cast<int16_t*>(output);
     player_.Process(out, BeatMessageDelay(), now);
-    MixTone(out);
+    tone_.Mix(out, EngineFramesPerBuffer, now);
 }
 
-void TTaktolinoPortaudioThread::StartTone(uint32_t frequencyHz, uint32_t durationMs) {
-    toneFrequency_.store(frequencyHz, std::memory_order_relaxed);
-    toneFrames_.store(durationMs * EngineSampleRate / 1000, std::memory_order_relaxed);
-    toneRequest_.fetch_add(1, std::memory_order_release);
-}
-
-void TTaktolinoPortaudioThread::MixTone(int16_t* output) {
-    const uint32_t request = toneRequest_.load(std::memory_order_acquire);
-    if (request != toneSeen_) {
-        toneSeen_ = request;
-        toneRemaining_ = toneFrames_.load(std::memory_order_relaxed);
-        toneStep_ =
-            2.0 * std::numbers::pi * toneFrequency_.load(std::memory_order_relaxed) / EngineSampleRate;
-        tonePhase_ = 0.0;
-    }
-    const uint32_t frames = std::min(toneRemaining_, EngineFramesPerBuffer);
-    for (uint32_t i = 0; i < frames; ++i) {
-        const double sample = ToneAmplitude * std::sin(tonePhase_);
-        tonePhase_ += toneStep_;
-        for (int channel = 0; channel < 2; ++channel) {
-            int16_t& s = output[2 * i + channel];
-            s = static_cast<int16_t>(std::clamp(s + std::lround(sample), -32768l, 32767l));
+void TTaktolinoPortaudioThread::ProcessFramesAt(int16_t* output, unsigned long frames,
+                                                platform::TMonotonicTime now) {
+    constexpr uint32_t N = EngineFramesPerBuffer;
+    const auto at = [&](unsigned long done) {
+        return now + std::chrono::nanoseconds(int64_t(done) * 1000000000 / EngineSampleRate);
+    };
+    unsigned long done = 0;
+    while (done < frames) {
+        if (blockTaken_ == N && frames - done >= N) { // a whole buffer straight into the output
+            ProcessBufferAt(output + 2 * done, at(done));
+            done += N;
+            continue;
         }
+        if (blockTaken_ == N) {
+            ProcessBufferAt(block_.data(), at(done));
+            blockTaken_ = 0;
+        }
+        const uint32_t n = static_cast<uint32_t>(std::min<unsigned long>(N - blockTaken_, frames - done));
+        std::memcpy(output + 2 * done, block_.data() + 2 * blockTaken_, std::size_t{n} * 4);
+        blockTaken_ += n;
+        done += n;
     }
-    toneRemaining_ -= frames;
+}
+
+void TTaktolinoPortaudioThread::StartTone(uint32_t frequencyHz, uint32_t durationMs,
+                                          platform::TMonotonicTime due) {
+    tone_.Request(frequencyHz, durationMs, due);
 }
 
 void TTaktolinoPortaudioThread::TDefaultClickSink::MidiClick(bool accent) {
@@ -89,18 +94,19 @@ void TTaktolinoPortaudioThread::TDefaultClickSink::MidiClick(bool accent) {
         send(accent);
 }
 
-void TTaktolinoPortaudioThread::TDefaultClickSink::SpeakerTone(uint32_t frequencyHz, uint32_t durationMs) {
-    platform::Beep(frequencyHz, durationMs);
+void TTaktolinoPortaudioThread::TDefaultClickSink::SpeakerTone(uint32_t frequencyHz, uint32_t durationMs,
+                                                               platform::TMonotonicTime due) {
+    platform::BeepAt(frequencyHz, durationMs, due);
 }
 
-void TTaktolinoPortaudioThread::FireTimerBeat(uint8_t device) {
+void TTaktolinoPortaudioThread::FireTimerBeat(uint8_t device, platform::TMonotonicTime due) {
     lastBeatTick_.store(platform::GetTickCount64(), std::memory_order_relaxed);
     const uint8_t beat = Get(CurrentBeat);
     const bool accent = beat == 1;
     if (device == cdMidi)
         clickSink_->MidiClick(accent);
     else
-        clickSink_->SpeakerTone(accent ? AccentToneHz : PlainToneHz, ToneMs);
+        clickSink_->SpeakerTone(accent ? AccentToneHz : PlainToneHz, ToneMs, due);
     Metronome.PostBeatAndAdvance(beat);
 }
 
@@ -118,9 +124,20 @@ platform::TMonotonicTime TTaktolinoPortaudioThread::RunTimerPath(platform::TMono
     if (schedule_.Poll(now, interval)) {
         Metronome.LastTimerBeatNs.store(schedule_.LastBeat().time_since_epoch().count(),
                                         std::memory_order_relaxed);
-        FireTimerBeat(device);
+        FireTimerBeat(device, schedule_.LastBeat());
     }
     return now + schedule_.UntilDue(now, interval);
+}
+
+void TTaktolinoPortaudioThread::TakeRealtimePriority() {
+    const platform::TRealtimeGrant grant = platform::MakeCurrentThreadRealtime(RealtimePriority);
+    realtimeGrant_.store(grant, std::memory_order_release);
+    // A desktop gives it quietly; where it cannot, the user learns once why a beat may come late.
+    static std::atomic<bool> told{false};
+    if (grant == platform::TRealtimeGrant::rtNone && !told.exchange(true))
+        std::fprintf(stderr,
+                     "taktolino: keine Echtzeit-Priorität für den Takt von MIDI und PC-Speaker (weder "
+                     "RLIMIT_RTPRIO noch RealtimeKit); unter Last können diese Schläge später kommen\n");
 }
 
 void TTaktolinoPortaudioThread::Execute() {
@@ -128,7 +145,8 @@ void TTaktolinoPortaudioThread::Execute() {
     ::pthread_setname_np(::pthread_self(), "metronome");
     // The kernel may defer a timer by the thread's slack (50 us by default): a beat wants it exact.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    platform::RegisterToneSink(this);
+    if (RequestRealtime)
+        TakeRealtimePriority();
     while (!Terminated()) {
         const platform::TMonotonicTime due = RunTimerPath(platform::TMonotonicClock::now());
         if (TThreadMessagePtr message = Manager.FetchMessage(PortAudioThreadName)) {
@@ -149,7 +167,7 @@ int AudioStreamCallback(const void*, void* output, unsigned long frameCount, con
 
 void StreamBufferAt(void* output, unsigned long frameCount, platform::TMonotonicTime now) {
     if (TTaktolinoPortaudioThread* engine = PortAudioThread.load(std::memory_order_acquire))
-        engine->ProcessBufferAt(output, now);
+        engine->ProcessFramesAt(static_cast<int16_t*>(output), frameCount, now);
     else
         std::memset(output, 0, frameCount * 4);
     if (Get(MetronomeRunning))

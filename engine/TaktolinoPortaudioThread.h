@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -9,7 +10,9 @@
 #include "ClickSounds.h"
 #include "CustomPortaudioThread.h"
 #include "MetronomeState.h"
+#include "StreamTone.h"
 #include "platform/Beep.h"
+#include "platform/RealtimePriority.h"
 #include "platform/Sync.h"
 
 namespace engine {
@@ -20,8 +23,8 @@ public:
     virtual ~TTimerClickSink() = default;
     // Threads: metronome.
     virtual void MidiClick(bool accent) = 0;
-    // Sounds the tone and returns when it has ended. Threads: metronome.
-    virtual void SpeakerTone(uint32_t frequencyHz, uint32_t durationMs) = 0;
+    // Sounds the tone of the beat due at `due` and returns when it has ended. Threads: metronome.
+    virtual void SpeakerTone(uint32_t frequencyHz, uint32_t durationMs, platform::TMonotonicTime due) = 0;
 };
 
 // The MIDI click of a beat, installed by the program once its MIDI layer exists; none sends nothing.
@@ -46,6 +49,10 @@ public:
     // The same with the time of the call given: the stream callback passes the clock's, tests their
     // own. Threads: audio. Real-time safe.
     void ProcessBufferAt(void* output, platform::TMonotonicTime now);
+    // Fills `frames` stereo frames, whatever the host's callback size: the metronome works in buffers
+    // of 512 frames, and a part of one left over from the previous call comes first. `now` is when the
+    // first of these frames is made. Threads: audio. Real-time safe.
+    void ProcessFramesAt(int16_t* output, unsigned long frames, platform::TMonotonicTime now);
 
     // One pass of the timer path at `now`: fires the MIDI or speaker beat when it is due. Returns when
     // the path next needs to run; TMonotonicTime::max() while it has nothing to do (stopped, or the
@@ -61,6 +68,20 @@ public:
     const TClickSound& ClickHighSound() const { return clickHigh_; }
     const TClickSound& ClickLowSound() const { return clickLow_; }
 
+    // The loop asks for real-time scheduling (SCHED_FIFO at RealtimePriority) when it starts: directly,
+    // else through RealtimeKit, else it runs on as it is and says so once on stderr. On by default;
+    // the timer bench turns it off to compare. Threads: GUI, before Resume.
+    bool RequestRealtime = true;
+    // Below JACK's and PipeWire's audio threads (10 and more), which must preempt a beat being sent.
+    static constexpr int RealtimePriority = 5;
+    // What the loop got. Threads: any.
+    platform::TRealtimeGrant RealtimeGrant() const { return realtimeGrant_.load(std::memory_order_acquire); }
+
+    // Speaker tones in the stream that could not start on their frame. Threads: any.
+    uint32_t LateTones() const { return tone_.LatePlacements(); }
+    // How often the stream's clock for those tones moved (bench). Threads: any, once the stream stopped.
+    uint32_t ToneClockMoves() const { return tone_.ClockMoves(); }
+
     // Millisecond tick at which the timer path last fired a beat; 0 before the first.
     uint64_t LastBeatTick() const { return lastBeatTick_.load(std::memory_order_relaxed); }
 
@@ -71,12 +92,12 @@ private:
     class TDefaultClickSink : public TTimerClickSink {
     public:
         void MidiClick(bool accent) override;
-        void SpeakerTone(uint32_t frequencyHz, uint32_t durationMs) override;
+        void SpeakerTone(uint32_t frequencyHz, uint32_t durationMs, platform::TMonotonicTime due) override;
     };
 
-    void StartTone(uint32_t frequencyHz, uint32_t durationMs) override;
-    void FireTimerBeat(uint8_t device);
-    void MixTone(int16_t* output);
+    void StartTone(uint32_t frequencyHz, uint32_t durationMs, platform::TMonotonicTime due) override;
+    void FireTimerBeat(uint8_t device, platform::TMonotonicTime due);
+    void TakeRealtimePriority();
 
     TClickSound clickHigh_;
     TClickSound clickLow_;
@@ -87,14 +108,11 @@ private:
     TBeatSchedule schedule_;
     std::atomic<uint64_t> lastBeatTick_{0};
 
-    // A speaker tone handed from the beeping thread to the audio thread.
-    std::atomic<uint32_t> toneFrequency_{0};
-    std::atomic<uint32_t> toneFrames_{0};
-    std::atomic<uint32_t> toneRequest_{0};
-    uint32_t toneSeen_ = 0;      // audio thread only
-    uint32_t toneRemaining_ = 0; // audio thread only
-    double tonePhase_ = 0.0;     // audio thread only
-    double toneStep_ = 0.0;      // audio thread only
+    std::atomic<platform::TRealtimeGrant> realtimeGrant_{platform::TRealtimeGrant::rtNotAsked};
+    // The rest of a buffer of 512 frames that the previous callback did not take. Audio thread only.
+    std::array<int16_t, 2 * EngineFramesPerBuffer> block_{};
+    uint32_t blockTaken_ = EngineFramesPerBuffer;
+    TStreamTone tone_; // the speaker tone in the stream, from the beeping thread to the audio thread
 };
 
 // The one metronome thread, read afresh by the stream callback for every buffer; absent outside its

@@ -86,6 +86,10 @@ void UnregisterToneSink(TToneSink* sink) {
 }
 
 void Beep(uint32_t frequencyHz, uint32_t durationMs) {
+    BeepAt(frequencyHz, durationMs, TMonotonicClock::now());
+}
+
+void BeepAt(uint32_t frequencyHz, uint32_t durationMs, TMonotonicTime due) {
     const auto duration = std::chrono::milliseconds(durationMs);
 #if defined(__linux__)
     if (int fd = SpeakerDevice(); fd >= 0 && WriteTone(fd, frequencyHz)) {
@@ -95,7 +99,7 @@ void Beep(uint32_t frequencyHz, uint32_t durationMs) {
     }
 #endif
     if (TToneSink* sink = toneSink.load())
-        sink->StartTone(frequencyHz, durationMs);
+        sink->StartTone(frequencyHz, durationMs, due);
     std::this_thread::sleep_for(duration);
 }
 

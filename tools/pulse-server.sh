@@ -6,7 +6,8 @@
 # touched. Stopped when the calling script exits.
 #
 # Exports: PULSE_SERVER, ALSA_CONFIG_PATH, TAKTOLINO_PULSE_SINK (the sink's name; its monitor source
-# is "$TAKTOLINO_PULSE_SINK.monitor"). TAKTOLINO_NO_PULSE=1 when no server could start.
+# is "$TAKTOLINO_PULSE_SINK.monitor"), and for PipeWire PIPEWIRE_RUNTIME_DIR. TAKTOLINO_NO_PULSE=1 when
+# no server could start.
 start_pulse_server() {
   local kind=${TAKTOLINO_SOUND_SERVER:-pulseaudio} sink=taktolino_null
   local needed=(pactl)
@@ -64,6 +65,8 @@ start_pulse_server() {
     return 0
   fi
   export TAKTOLINO_PULSE_SINK=$sink
+  # PipeWire's own tools (pw-metadata, pw-cli) reach the private server through its runtime folder.
+  [ "$kind" = pipewire ] && export PIPEWIRE_RUNTIME_DIR="$PULSE_DIR/runtime"
   echo "$kind null sink '$sink' running (pids ${PULSE_PIDS[*]})"
 }
 
@@ -83,8 +86,11 @@ start_pulseaudio_daemon() {
 start_pipewire_daemon() {
   local config="$PULSE_DIR/config/pipewire/pipewire.conf.d"
   mkdir -p "$config"
-  echo 'context.properties = { default.clock.rate = 44100 default.clock.allowed-rates = [ 44100 ] }' \
-    >"$config/rate.conf"
+  # A quantum of at least 1024 frames, as the README recommends: below it a client on a busy machine
+  # misses cycles of the graph now and then, and each miss costs a quantum of sound. 48 kHz for the
+  # test that forces the graph to it (pw-metadata clock.force-rate).
+  echo 'context.properties = { default.clock.rate = 44100 default.clock.allowed-rates = [ 44100 48000 ]' \
+    'default.clock.min-quantum = 1024 }' >"$config/rate.conf"
   # WirePlumber links streams to sinks and wants a session bus: a private one.
   dbus-daemon --session --nofork --address="unix:path=$PULSE_DIR/bus" >/dev/null 2>&1 &
   PULSE_PIDS+=($!)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test through CTest with a JACK dummy server up for the 'jack' tests and a private
-# PulseAudio daemon (null sink, ALSA's default device routed to it) for the 'pulse' tests.
+# PulseAudio daemon (null sink, ALSA's default device routed to it) for the 'pulse' tests, then the
+# 'pulse' tests again on a private PipeWire.
 set -uo pipefail
 build_dir=${1:-build}  # further arguments go to ctest, e.g. -R e2e
 here=$(cd "$(dirname "$0")" && pwd)
@@ -38,3 +39,14 @@ thread) export TSAN_OPTIONS="suppressions=$here/sanitizers/tsan.supp" ;;
 esac
 
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300 "${@:2}"
+status=$?
+
+# The sound-server tests once more on PipeWire, today's desktop default, unless it was the server of
+# the first pass. Skipped with a note where PipeWire is not installed.
+if [ "${TAKTOLINO_SOUND_SERVER:-pulseaudio}" != pipewire ]; then
+  stop_pulse_server
+  unset TAKTOLINO_NO_PULSE TAKTOLINO_PULSE_SINK
+  TAKTOLINO_SOUND_SERVER=pipewire start_pulse_server
+  ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -L pulse "${@:2}" || status=1
+fi
+exit $status

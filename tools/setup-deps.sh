@@ -10,6 +10,7 @@ packages=(
   libpugixml-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth sox x11-utils xdotool imagemagick openbox libsm-dev
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
+  pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
   desktop-file-utils appstream librsvg2-bin
   klick linux-perf
 )

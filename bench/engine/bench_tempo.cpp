@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include "EngineOnJack.h"
 #include "engine/ClickTrackRenderer.h"
 #include "engine/MetronomeState.h"
 #include "engine/TaktolinoPortaudioThread.h"
@@ -73,12 +74,7 @@ void StreamCpu(int seconds) {
     platform::TScriptedDialogs dialogs;
     platform::TDialogsGuard guard(dialogs);
     TNewThreadManager manager;
-    auto* thread = new TTaktolinoPortaudioThread(manager, &AudioStreamCallback, true);
-    thread->Config->HostApi = "JACK";
-    PortAudioThread.store(thread);
-    thread->Resume();
-    thread->InitAndOpenStream();
-    thread->StartStream();
+    TTaktolinoPortaudioThread* thread = testsupport::StartEngineOnJack(manager);
     std::this_thread::sleep_for(milliseconds(500));
     Set(ClickDevice, cdAudio);
     Set(BPM, 120);

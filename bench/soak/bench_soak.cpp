@@ -20,6 +20,8 @@
 
 #include <QCoreApplication>
 
+#include "EngineOnJack.h"
+#include "JackRecorder.h"
 #include "OnsetDetector.h"
 #include "engine/MetronomeState.h"
 #include "engine/TaktolinoPortaudioThread.h"
@@ -51,64 +53,6 @@ int CountingCallback(const void* input, void* output, unsigned long frames,
         StreamUnderflows.fetch_add(1, std::memory_order_relaxed);
     return AudioStreamCallback(input, output, frames, time, flags, user);
 }
-
-// Our JACK client: two inputs fed from the metronome's stream, onsets on JACK's frame clock.
-class TJackRecorder {
-public:
-    explicit TJackRecorder(std::size_t capacity) : onsets(capacity) {}
-
-    bool Open() {
-        client_ = jack_client_open("taktolino-soak-recorder", JackNoStartServer, nullptr);
-        if (!client_)
-            return false;
-        for (int c = 0; c < 2; ++c)
-            ports_[c] =
-                jack_port_register(client_, c ? "in_1" : "in_0", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        jack_set_process_callback(client_, &TJackRecorder::Process, this);
-        jack_set_xrun_callback(
-            client_,
-            [](void* self) {
-                static_cast<TJackRecorder*>(self)->xruns.fetch_add(1, std::memory_order_relaxed);
-                return 0;
-            },
-            this);
-        return jack_activate(client_) == 0;
-    }
-
-    // Connects every output port of the client whose name starts with `prefix` to our inputs.
-    int ConnectFrom(const char* prefix) {
-        const char** names = jack_get_ports(client_, prefix, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
-        int connected = 0;
-        for (int i = 0; names && names[i] && i < 2; ++i)
-            connected += jack_connect(client_, names[i], jack_port_name(ports_[i])) == 0;
-        jack_free(names);
-        return connected;
-    }
-
-    void Close() {
-        if (client_)
-            jack_client_close(client_);
-        client_ = nullptr;
-    }
-
-    testsupport::TOnsetDetector onsets;
-    std::atomic<uint64_t> xruns{0};
-
-private:
-    static int Process(jack_nframes_t frames, void* arg) {
-        auto* self = static_cast<TJackRecorder*>(arg);
-        const uint64_t first = jack_last_frame_time(self->client_);
-        auto* left = static_cast<const float*>(jack_port_get_buffer(self->ports_[0], frames));
-        auto* right = static_cast<const float*>(jack_port_get_buffer(self->ports_[1], frames));
-        for (jack_nframes_t i = 0; i < frames; ++i)
-            self->onsets.Feed(first + i, static_cast<int16_t>(std::lrint(left[i] * 32768.0f)),
-                              static_cast<int16_t>(std::lrint(right[i] * 32768.0f)));
-        return 0;
-    }
-
-    jack_client_t* client_ = nullptr;
-    jack_port_t* ports_[2] = {};
-};
 
 // The main window's part: receives the beat messages, checks their numbers run 1..4 without a gap.
 class TBeatCounter : public platform::TMessageTarget {
@@ -156,7 +100,8 @@ int main(int argc, char** argv) {
     platform::TDialogsGuard guard(dialogs);
 
     const uint32_t framesPerBeat = FramesPerBeat(SoakBpm, EngineSampleRate);
-    TJackRecorder recorder(static_cast<std::size_t>(seconds) * SoakBpm / 60 + 1000);
+    testsupport::TJackRecorder recorder("taktolino-soak-recorder",
+                                        static_cast<std::size_t>(seconds) * SoakBpm / 60 + 1000);
     if (!recorder.Open()) {
         std::printf("Soak: cannot open a JACK client\n");
         return 1;
@@ -167,12 +112,7 @@ int main(int argc, char** argv) {
     pump.Register(&window);
     BeatWindow.store(&window);
     TNewThreadManager manager;
-    auto* thread = new TTaktolinoPortaudioThread(manager, &CountingCallback, true);
-    thread->Config->HostApi = "JACK";
-    PortAudioThread.store(thread);
-    thread->Resume();
-    thread->InitAndOpenStream();
-    thread->StartStream();
+    TTaktolinoPortaudioThread* thread = testsupport::StartEngineOnJack(manager, &CountingCallback);
     const char* paClient = "PortAudio";
     for (int i = 0; i < 100 && recorder.ConnectFrom(paClient) < 2; ++i)
         std::this_thread::sleep_for(milliseconds(50));

@@ -8,6 +8,7 @@
 
 #include "AllocationCounter.h"
 #include "EngineFixture.h"
+#include "platform/Beep.h"
 
 using namespace engine;
 using enginetest::EngineFixture;
@@ -132,21 +133,116 @@ INSTANTIATE_TEST_SUITE_P(
         TempoChange{"sameTempo", 250, 30, 250, {0, 10584, 21168, 31752, 42336}}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(ClickScheduler, StopBetweenClickAndMessageStillPostsTheMessage) {
+// A stop is seen at the first buffer made after it. At 120 BPM in 4/4 beat 1 clicks at frame 0 and
+// beat 2 at 22050 (buffer 43, its last 34 frames in buffer 44); each message comes `delay` frames
+// after its click: with the cap of 9728 frames in buffers 19 and 62, with 1024 frames in buffers 2
+// and 45.
+struct StopCase {
+    const char* what;
+    uint32_t delay;
+    uint64_t stopSeenInBuffer;
+    std::vector<int> messagesWhileStopped;
+    int nextStartSounds; // and posts
+    friend void PrintTo(const StopCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class StopBeforeTheMessage : public ClickScheduler, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopBeforeTheMessage, KeepsTheMessageOfTheNextBufferOnly) {
+    const StopCase& c = GetParam();
+    TClickPlayer player(Metronome, thread_->ClickHighSound(), thread_->ClickLowSound());
+    std::vector<int16_t> track;
+    uint64_t buffer = 0;
+    auto run = [&](uint64_t buffers) {
+        for (uint64_t end = buffer + buffers; buffer < end; ++buffer) {
+            std::vector<int16_t> out(EngineFramesPerBuffer * 2, 0x5555);
+            player.Process(out.data(), c.delay, BufferTime(buffer));
+            track.insert(track.end(), out.begin(), out.end());
+        }
+        pump_.DeliverPostedMessages();
+    };
     Start(120, 4);
-    for (int b = 0; b < 43 + 5; ++b) // beat 1 counted, beat 2 clicked at 22050, its message due at 31778
-        Callback();
-    ASSERT_EQ(window_.Beats, (std::vector<int>{1}));
+    run(c.stopSeenInBuffer);
     Set(MetronomeRunning, false);
-    for (int b = 0; b < 30; ++b)
-        EXPECT_TRUE(IsSilent(Callback())) << b;
-    EXPECT_EQ(window_.Beats, (std::vector<int>{1, 2})) << "the beat that sounded is counted";
+    run(40);
+    EXPECT_EQ(window_.Beats, c.messagesWhileStopped);
+    const auto stopped = OnsetsIn(track);
+    ASSERT_FALSE(stopped.empty());
+    const uint64_t lastClick = stopped.back().frame;
+    const TClickSound& lastSound =
+        stopped.back().accent ? thread_->ClickHighSound() : thread_->ClickLowSound();
+    EXPECT_EQ(std::memcmp(track.data() + 2 * lastClick, lastSound.Samples(), 2048), 0)
+        << "a click begun before the stop plays whole";
+    EXPECT_TRUE(std::all_of(track.begin() + 2 * (lastClick + 512), track.end(), [](int16_t s) {
+        return s == 0;
+    })) << "nothing sounds after the stop";
+
+    const uint64_t restart = buffer * EngineFramesPerBuffer;
     Set(MetronomeRunning, true);
-    const auto onsets = Onsets(20);
-    ASSERT_EQ(onsets.size(), 1u);
-    EXPECT_EQ(onsets.front().frame, 0u);
-    EXPECT_EQ(window_.Beats, (std::vector<int>{1, 2, 3})) << "the next start plays the next beat";
+    run((c.delay + 511) / 512 + 2);
+    const auto onsets = OnsetsIn(track);
+    ASSERT_EQ(onsets.size(), stopped.size() + 1);
+    EXPECT_EQ(onsets.back().frame, restart) << "the next start clicks at once";
+    EXPECT_EQ(onsets.back().accent, c.nextStartSounds == 1);
+    std::vector<int> expected = c.messagesWhileStopped;
+    expected.push_back(c.nextStartSounds);
+    EXPECT_EQ(window_.Beats, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, StopBeforeTheMessage,
+                         ::testing::Values(StopCase{"capJustAfterTheClick", 9728, 44, {1}, 2},
+                                           StopCase{"capInTheBufferBeforeTheMessage", 9728, 61, {1}, 2},
+                                           StopCase{"capInTheBufferOfTheMessage", 9728, 62, {1, 2}, 3},
+                                           StopCase{"capAfterTheMessage", 9728, 63, {1, 2}, 3},
+                                           StopCase{
+                                               "capBeforeTheFirstMessageRepeatsTheAccent", 9728, 10, {}, 1},
+                                           StopCase{"shortDelayInTheClicksLastBuffer", 1024, 44, {1}, 2},
+                                           StopCase{"shortDelayInTheBufferOfTheMessage", 1024, 45, {1, 2}, 3},
+                                           StopCase{"shortDelayAfterTheMessage", 1024, 46, {1, 2}, 3}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A host that picks its own callback size (PortAudio through ALSA with an unspecified buffer size) gets
+// the same sound and messages as one that calls back every 512 frames: the metronome works in buffers
+// of 512 frames and hands out what each callback wants.
+class AnyCallbackSize : public ClickScheduler,
+                        public ::testing::WithParamInterface<std::vector<unsigned long>> {};
+
+TEST_P(AnyCallbackSize, PlaysTheSameFramesAsBuffersOf512) {
+    const uint64_t total = 3 * 44100; // three seconds at 250 BPM in 3/4, with a speaker tone in between
+    auto play = [&](const std::vector<unsigned long>& sizes) {
+        SetUp();
+        window_.Beats.clear();
+        Start(250, 3);
+        std::vector<int16_t> track(2 * total);
+        for (uint64_t frame = 0, call = 0; frame < total; ++call) {
+            const unsigned long n = std::min<uint64_t>(sizes[call % sizes.size()], total - frame);
+            const auto now = T0 + std::chrono::nanoseconds(frame * 1000000000 / EngineSampleRate);
+            if (frame <= 40000 && frame + n > 40000) // a tone due at one second, placed by that time
+                platform::BeepAt(2999, 3, T0 + std::chrono::seconds(1));
+            StreamBufferAt(track.data() + 2 * frame, n, now);
+            frame += n;
+        }
+        pump_.DeliverPostedMessages();
+        std::vector<int> beats = window_.Beats;
+        TearDown();
+        return std::make_pair(track, beats);
+    };
+    TearDown();
+    const auto [expected, expectedBeats] = play({512});
+    const auto [track, beats] = play(GetParam());
+    ASSERT_EQ(expectedBeats.size(), 12u);
+    EXPECT_EQ(beats, expectedBeats);
+    std::size_t firstDifference = 0;
+    while (firstDifference < track.size() && track[firstDifference] == expected[firstDifference])
+        ++firstDifference;
+    EXPECT_EQ(firstDifference, track.size()) << "first differing frame " << firstDifference / 2;
+    SetUp();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AnyCallbackSize,
+                         ::testing::Values(std::vector<unsigned long>{1024}, std::vector<unsigned long>{940},
+                                           std::vector<unsigned long>{256, 4096, 7, 513, 1}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(FramesPerBeat, RoundsHalfToEvenAndRejectsOverflow) {
     EXPECT_EQ(FramesPerBeat(25, 44100), 105840u);
@@ -227,6 +323,25 @@ TEST_F(ClickScheduler, NoAllocationInTenThousandCallbacks) {
         if (i % 2000 == 0)
             Set(BPM, 25 + i / 100);
         AudioStreamCallback(nullptr, buffer.data(), 512, nullptr, 0, nullptr);
+    }
+    EXPECT_EQ(enginetest::EndCountingAllocations(), 0);
+    EXPECT_GT(pump_.DeliverPostedMessages(), 0u) << "beat messages were posted meanwhile";
+}
+
+// The same with a speaker tone mixed in and callbacks of any size, as a host through ALSA makes them.
+TEST_F(ClickScheduler, NoAllocationWithSpeakerTonesAndOddCallbackSizes) {
+    if (!enginetest::AllocationCountingAvailable())
+        GTEST_SKIP() << "ThreadSanitizer replaces operator new; counted in the other builds";
+    Start(250, 7);
+    std::vector<int16_t> buffer(2 * 4096);
+    Callback();
+    platform::BeepAt(2999, 3, platform::TMonotonicClock::now()); // first look for a speaker device
+    enginetest::BeginCountingAllocations();
+    const unsigned long sizes[] = {940, 1024, 7, 4096, 513};
+    for (int i = 0; i < 5000; ++i) {
+        if (i % 50 == 0)
+            platform::BeepAt(2223, 3, platform::TMonotonicClock::now()); // the call the timer path makes
+        AudioStreamCallback(nullptr, buffer.data(), sizes[i % 5], nullptr, 0, nullptr);
     }
     EXPECT_EQ(enginetest::EndCountingAllocations(), 0);
     EXPECT_GT(pump_.DeliverPostedMessages(), 0u) << "beat messages were posted meanwhile";

@@ -2,6 +2,7 @@
 // nothing is printed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "StatusRecorder.h"
@@ -85,3 +86,31 @@ TEST(EngineLifecycle, CreateAndTerminatePublishAndClearTheGlobals) {
     EXPECT_EQ(EngineThreadManager, nullptr);
     EXPECT_EQ(PortAudioThread.load(), nullptr);
 }
+
+// The beat messages trail the clicks by the stream's output latency: a report that cannot be true
+// gives way to the latency that was asked for.
+struct LatencyCase {
+    const char* what;
+    double reported;
+    double suggested;
+    uint32_t frames;
+    friend void PrintTo(const LatencyCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class TrustedLatency : public ::testing::TestWithParam<LatencyCase> {};
+
+TEST_P(TrustedLatency, FallsBackToTheLatencyAskedFor) {
+    const LatencyCase& c = GetParam();
+    EXPECT_EQ(TrustedLatencyFrames(c.reported, c.suggested), c.frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TrustedLatency,
+                         ::testing::Values(LatencyCase{"plausibleReport", 1024 / 44100.0, 0.1, 1024},
+                                           LatencyCase{"negativeFromPipeWiresJack", -1024 / 44100.0,
+                                                       4096 / 44100.0, 4096},
+                                           LatencyCase{"zero", 0.0, 512 / 44100.0, 512},
+                                           LatencyCase{"notANumber", std::nan(""), 2048 / 44100.0, 2048},
+                                           LatencyCase{"overTwoSeconds", 30.0, 0.1, 4410},
+                                           LatencyCase{"twoSecondsStillTrusted", 2.0, 0.1, 88200},
+                                           LatencyCase{"neitherPlausible", -1.0, 0.0, 0}),
+                         [](const auto& info) { return std::string(info.param.what); });

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include <jack/jack.h>
+#include <pa_jack.h>
 
 #include "EngineFixture.h"
+#include "JackRecorder.h"
 #include "StatusRecorder.h"
+#include "platform/Beep.h"
 #include "platform/Dialogs.h"
 
 using namespace engine;
@@ -244,3 +247,51 @@ INSTANTIATE_TEST_SUITE_P(Commands, StreamHandle,
                                                        {"CloseStreamPortaudio", true, StreamStep::None},
                                                        {"CloseStreamPortaudio", false, StreamStep::None}}}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The PC-speaker output on a machine without a speaker: the tone is mixed into the stream, and a JACK
+// client of ours records the stream's ports. Each tone starts on the frame nearest to its beat's due
+// time, so at 133 BPM (a beat of 451127820 ns, 19894.74 frames) every gap is 19894 or 19895 frames
+// and the onsets never stray a whole frame from the due times.
+TEST_F(JackStream, SpeakerToneRecordedFromTheStreamKeepsItsGapsToTheFrame) {
+    if (platform::HasPcSpeaker())
+        GTEST_SKIP() << "this machine has a PC speaker: the tone goes there, not into the stream";
+    thread_->Resume();
+    thread_->InitAndOpenStream();
+    thread_->StartStream();
+    ASSERT_TRUE(WaitUntil([&] { return status_.Reports.size() >= 3; }, pump_, seconds(10)));
+    for (const auto& report : status_.Reports)
+        ASSERT_EQ(report.Code, paNoError) << report.Command << ": " << report.Text;
+    const char* client = nullptr;
+    ASSERT_EQ(PaJack_GetClientName(&client), paNoError);
+
+    const int beats = 16;
+    testsupport::TJackRecorder recorder("taktolino-tone-recorder", beats + 10);
+    ASSERT_TRUE(recorder.Open());
+    ASSERT_EQ(recorder.ConnectFrom(("^" + std::string(client) + ":").c_str()), 2);
+    // As in the program, the stream has run a while before the user starts the click.
+    std::this_thread::sleep_for(seconds(1));
+    Set(ClickDevice, cdPcSpeaker);
+    Start(133, 4);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.onsets.Count() >= beats; }, pump_, seconds(20)));
+    Set(MetronomeRunning, false);
+    recorder.Close();
+
+    const double interval = double(TBeatSchedule::Interval(133).count()) * EngineSampleRate / 1e9;
+    const auto& onsets = recorder.onsets;
+    // A JACK xrun (a server starved by the other tests) moves the recorder's frame clock: the gap
+    // across it is not judged, and the onsets after it are measured from the first one after it.
+    std::size_t from = 0, acrossXruns = 0;
+    for (std::size_t k = 1; k < onsets.Count(); ++k) {
+        if (recorder.XrunBetween(onsets[k - 1].Frame, onsets[k].Frame)) {
+            ++acrossXruns;
+            from = k;
+            continue;
+        }
+        const int64_t gap = int64_t(onsets[k].Frame - onsets[k - 1].Frame);
+        EXPECT_TRUE(gap == 19894 || gap == 19895) << "gap " << k << ": " << gap;
+        const double drift = double(onsets[k].Frame - onsets[from].Frame) - double(k - from) * interval;
+        EXPECT_LT(std::abs(drift), 1.0) << "onset " << k;
+    }
+    EXPECT_LE(acrossXruns, 2u) << "too many JACK xruns to judge the gaps";
+    EXPECT_EQ(thread_->LateTones(), 0u);
+}

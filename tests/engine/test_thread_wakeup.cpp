@@ -40,7 +40,7 @@ private:
 class CountingSink : public TTimerClickSink {
 public:
     void MidiClick(bool) override { ++clicks; }
-    void SpeakerTone(uint32_t, uint32_t) override { ++clicks; }
+    void SpeakerTone(uint32_t, uint32_t, platform::TMonotonicTime) override { ++clicks; }
     std::atomic<int> clicks{0};
 };
 

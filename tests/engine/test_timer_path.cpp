@@ -22,7 +22,7 @@ public:
         uint32_t ms;
     };
     void MidiClick(bool accent) override { Add({steady_clock::now(), true, accent, 0, 0}); }
-    void SpeakerTone(uint32_t frequencyHz, uint32_t durationMs) override {
+    void SpeakerTone(uint32_t frequencyHz, uint32_t durationMs, platform::TMonotonicTime) override {
         Add({steady_clock::now(), false, false, frequencyHz, durationMs});
     }
     std::vector<Click> Clicks() {

@@ -15,7 +15,9 @@ namespace {
 class CountingSink : public TTimerClickSink {
 public:
     void MidiClick(bool accent) override { Accents.push_back(accent); }
-    void SpeakerTone(uint32_t frequencyHz, uint32_t) override { Accents.push_back(frequencyHz == 2999); }
+    void SpeakerTone(uint32_t frequencyHz, uint32_t, platform::TMonotonicTime) override {
+        Accents.push_back(frequencyHz == 2999);
+    }
     std::vector<bool> Accents;
 };
 
