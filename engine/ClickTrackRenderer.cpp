@@ -68,7 +68,9 @@ bool RenderClickTrack(const TClickTrackRequest& request, const TClickTrackSink& 
     state.BeatsPerBar.store(request.BeatsPerBar);
     state.ClickDevice.store(cdAudio);
     state.MetronomeRunning.store(true);
-    TClickPlayer player(state, high, low);
+    rhythm::TPracticeExchange practice;
+    practice.Publish(rhythm::Normalised(request.Practice));
+    TClickPlayer player(state, high, low, practice);
     // The export has no timer path to take a beat over from, so the clock plays no part.
     const platform::TMonotonicTime noTime{};
 
@@ -118,7 +120,7 @@ std::string WriteClickTrack(const std::string& path, const TClickTrackRequest& r
         if (error == 0)
             error = writer.Commit();
     }
-    return error == 0 ? std::string() : "cannot write " + path + ": " + std::strerror(error);
+    return error == 0 ? std::string() : "Kann " + path + " nicht schreiben: " + std::strerror(error);
 }
 
 } // namespace engine
