@@ -20,6 +20,7 @@
 #include "engine/CustomPortaudioThread.h"
 #include "engine/Engine.h"
 #include "engine/MetronomeState.h"
+#include "engine/Practice.h"
 #include "midi/MidiClick.h"
 #include "midi/PortSetup.h"
 #include "midi/SharedDevices.h"
@@ -657,6 +658,10 @@ void TForm1::HandleMessage(const TMessage& message) {
         BeatMessage(message.WParam);
     else if (message.Msg == engine::WM_STATUS_REPORT)
         StatusReport(message);
+    else if (message.Msg == engine::WM_PRACTICE_TEMPO) // the trainer's bar tempo: the slider follows
+        SetTempoPosition(static_cast<int>(message.WParam));
+    else if (message.Msg == engine::WM_PRACTICE_ENDED && Get(engine::MetronomeRunning))
+        ToggleStartStop(); // the trainer reached its goal: stopped as by the button
     // WM_MIDI_ERROR (1025) is accepted without effect: the MIDI layer keeps the result itself.
 }
 

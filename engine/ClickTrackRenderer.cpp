@@ -10,6 +10,7 @@
 
 #include "ClickPlayer.h"
 #include "MetronomeState.h"
+#include "engine/rhythm/Sequencer.h"
 #include "engine/rhythm/Wave.h"
 #include "platform/SafeFile.h"
 
@@ -60,6 +61,23 @@ int PutTrack(const TClickTrackRequest& request, const std::function<int(const vo
 
 } // namespace
 
+uint64_t ClickTrackBarFrames(const TClickTrackRequest& request, uint32_t bars) {
+    const rhythm::TPracticeConfig config = rhythm::Normalised(request.Practice);
+    const uint8_t beats = std::max<uint8_t>(request.BeatsPerBar, 1);
+    rhythm::TRhythmSequencer sequencer;
+    uint8_t due = 1;
+    uint64_t frames = 0;
+    for (uint64_t beat = 0, total = uint64_t{bars + config.Routines.CountInBars} * beats; beat < total;
+         ++beat) {
+        const rhythm::TBeatPlan plan = sequencer.Next(config, {due, beats, request.Bpm});
+        if (plan.EndsSession)
+            break;
+        frames += plan.Frames(request.Bpm);
+        due = plan.Beat >= beats ? 1 : static_cast<uint8_t>(plan.Beat + 1);
+    }
+    return frames;
+}
+
 bool RenderClickTrack(const TClickTrackRequest& request, const TClickTrackSink& sink) {
     const TClickSound high("ClickHigh", EngineFramesPerBuffer);
     const TClickSound low("ClickLow", EngineFramesPerBuffer);
@@ -89,7 +107,7 @@ bool RenderClickTrack(const TClickTrackRequest& request, const TClickTrackSink& 
 
 std::string WriteClickTrack(const std::string& path, const TClickTrackRequest& request, TWriteCall write) {
     if (request.Frames > MaxClickTrackFrames)
-        return "the track is too long for a WAVE file";
+        return "die Spur ist zu lang für eine WAVE-Datei";
     if (!write)
         write = &::write;
     int error = 0;

@@ -22,6 +22,10 @@ struct TClickTrackRequest {
 // besides the 4-byte frames.
 constexpr uint64_t MaxClickTrackFrames = (0xFFFFFFFFull - 36) / 4;
 
+// Frames of `bars` bars of the request's track after its count-in bars, each at its own tempo (a
+// trainer's), up to where a trainer ending at its goal ends the session. Threads: any.
+uint64_t ClickTrackBarFrames(const TClickTrackRequest& request, uint32_t bars);
+
 // Receives the samples of a track block by block (interleaved stereo 16-bit); false stops the render.
 using TClickTrackSink = std::function<bool(const int16_t* samples, std::size_t frames)>;
 
