@@ -1,5 +1,8 @@
 # Sourced by the test and bench runners: starts a private JACK dummy server for the tests that need
 # real audio and MIDI ports, and stops it when the calling script exits, whatever happens.
+# shellcheck source=tools/exit-actions.sh
+source "$(dirname "${BASH_SOURCE[0]}")/exit-actions.sh"
+
 start_jack_server() {
   export JACK_NO_START_SERVER=1
   if ! command -v jackd >/dev/null 2>&1; then
@@ -14,9 +17,11 @@ start_jack_server() {
   # The server's log, where the end-to-end tests count the cycles a client missed; removed at the end.
   export TAKTOLINO_JACK_LOG="${TMPDIR:-/tmp}/$name.log"
   # shellcheck disable=SC2086
-  jackd $realtime -n "$name" -d dummy -r 44100 -p 512 >"$TAKTOLINO_JACK_LOG" 2>&1 &
+  # A client that takes over half a second to open (a loaded CI machine with two cores) is not refused:
+  # the default timeout of 500 ms turned such opens into streams that never came.
+  jackd $realtime -t 5000 -n "$name" -d dummy -r 44100 -p 512 >"$TAKTOLINO_JACK_LOG" 2>&1 &
   JACK_PID=$!
-  trap 'stop_jack_server' EXIT INT TERM
+  on_exit stop_jack_server
   export JACK_DEFAULT_SERVER="$name"
   if ! timeout 10 jack_wait -w -s "$name" >/dev/null 2>&1; then
     echo "JACK dummy server did not come up: tests labelled 'jack' will skip. Its log:"

@@ -16,9 +16,7 @@ start_pulse_server
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/taktolino-runtime.XXXXXX")
   export XDG_RUNTIME_DIR
-  previous=$(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT\$//")
-  # shellcheck disable=SC2064
-  trap "rm -rf '$XDG_RUNTIME_DIR'; $previous" EXIT INT TERM
+  on_exit "rm -rf '$XDG_RUNTIME_DIR'"
 fi
 export QT_QPA_PLATFORM=offscreen
 export TAKTOLINO_AUDIO_HOST=JACK
