@@ -241,8 +241,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                                         " BPM überschreiten die 4 GiB einer WAVE-Datei (höchstens " +
                                         std::to_string(maxBars) + " Takte)");
         }
-    } else if (haveBpm || command.Seconds || command.Bars || practice.Given) {
-        throw std::invalid_argument("--bpm, --metre, --seconds, --bars und die Klang- und Übungsoptionen "
+    } else if (haveBpm || command.Seconds || command.Bars) {
+        throw std::invalid_argument("--bpm, --metre, --seconds und --bars gehören zu --render");
+    } else if (practice.Given) {
+        throw std::invalid_argument("die Klang- und Übungsoptionen (--subdivide, --sound, --trainer, …) "
                                     "gehören zu --render");
     }
     return command;
