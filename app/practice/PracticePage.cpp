@@ -152,6 +152,8 @@ void TPracticePage::BuildSoundGroup(QWidget& page) {
         bar->setObjectName(QString("LevelBar%1").arg(row));
         bar->SetMin(0);
         bar->SetMax(100);
+        // Rows this close leave no room under a bar for its tick marks.
+        bar->setTickPosition(QSlider::NoTicks);
         bar->setGeometry(Box(92, y, 86, RowHeight));
         LevelBars[row] = bar;
         LevelTexts[row] = NewLabel(group, "LevelValue" + std::to_string(row), "", Box(180, y, 36, RowHeight));
