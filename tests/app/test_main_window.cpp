@@ -60,6 +60,14 @@ std::vector<bool> LampsShown(const app::TForm1& form) {
     return shown;
 }
 
+// The boxes shown so far, for a failure message: an unexpected box says what went wrong.
+std::string BoxesShown(const apptest::TWindowUnderTest& window) {
+    std::string shown = "boxes shown:";
+    for (const std::string& text : window.Boxes.Texts())
+        shown += " [" + text + "]";
+    return shown;
+}
+
 long CountOf(const std::vector<std::string>& texts, const std::string& text) {
     return std::count(texts.begin(), texts.end(), text);
 }
@@ -186,7 +194,7 @@ void MainWindowTest::outputPorts() {
     }
     QCOMPARE(window.Ui().InputDeviceList->Items(), std::vector<std::string>{"Keyboard"});
     QVERIFY(!window.Midi.IsOpen(true, 0));
-    QVERIFY(window.Boxes.Texts().empty());
+    QVERIFY2(window.Boxes.Texts().empty(), BoxesShown(window).c_str());
 
     window.Close();
     window.Form.reset();
@@ -409,7 +417,7 @@ void MainWindowTest::midiErrorMessageIsAccepted() {
     platform::PostMessage(window.Form.get(), platform::WM_USER + 1, 7, 0);
     TWindowUnderTest::Deliver();
     QCOMPARE(LampStates(*window.Form)[0], true);
-    QVERIFY(window.Boxes.Texts().empty());
+    QVERIFY2(window.Boxes.Texts().empty(), BoxesShown(window).c_str());
 }
 
 void MainWindowTest::layoutBeatLampsForSixEightAndBack() {
@@ -610,7 +618,7 @@ void MainWindowTest::failedLoadLeavesTheGrid() {
     window.Form->LoadGrid1Button->OnClick(window.Form->LoadGrid1Button);
     QCOMPARE(grid.RowCount(), 6);
     QCOMPARE(grid.Cell(2, 3), before);
-    QCOMPARE(window.Boxes.Texts().size(), std::size_t{1});
+    QVERIFY2(window.Boxes.Texts().size() == 1, BoxesShown(window).c_str());
 }
 
 void MainWindowTest::settingsWrittenAtClose() {
@@ -723,7 +731,7 @@ void MainWindowTest::unwritableFilesOnASignalGoToStandardError() {
     const std::string text = stderrText.Text();
     QVERIFY2(text.find("taktolino: Die Einstellungen konnten nicht gespeichert werden") != std::string::npos,
              text.c_str());
-    QCOMPARE(window.Boxes.Texts().size(), boxes);
+    QVERIFY2(window.Boxes.Texts().size() == boxes, BoxesShown(window).c_str());
     QVERIFY(!window.ReadFile("TaktolinoPresets.tkd").empty());
 }
 
