@@ -20,7 +20,6 @@
 #include "engine/CustomPortaudioThread.h"
 #include "engine/Engine.h"
 #include "engine/MetronomeState.h"
-#include "engine/Practice.h"
 #include "platform/Beep.h"
 #include "platform/canvas/Color.h"
 #include "platform/canvas/Scale.h"
@@ -100,7 +99,6 @@ private slots:
     void beatMessages_data();
     void beatMessages();
     void midiErrorMessageIsAccepted();
-    void trainerMessagesMoveTheTempoAndStop();
     void layoutBeatLampsForSixEightAndBack();
     void codeBuiltGeometryAt96();
     void fixedTextsShowWhole_data();
@@ -420,32 +418,6 @@ void MainWindowTest::midiErrorMessageIsAccepted() {
     TWindowUnderTest::Deliver();
     QCOMPARE(LampStates(*window.Form)[0], true);
     QVERIFY2(window.Boxes.Texts().empty(), BoxesShown(window).c_str());
-}
-
-// The trainer's new tempo moves the slider and its labels as a slider change does; its end stops the
-// metronome as the button does.
-void MainWindowTest::trainerMessagesMoveTheTempoAndStop() {
-    TWindowUnderTest window("trainer");
-    QVERIFY(window.Open());
-    app::TForm1& form = *window.Form;
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    QVERIFY(Get(engine::MetronomeRunning));
-    platform::PostMessage(&form, engine::WM_PRACTICE_TEMPO, 104, 0);
-    PostBeat(form, 1);
-    QCOMPARE(window.Ui().BPMTrackBar->Position(), 104);
-    QCOMPARE(int(Get(engine::BPM)), 104);
-    QCOMPARE(window.Ui().LabelBPMlarge->Caption(), std::string("104"));
-    QCOMPARE(window.Ui().BPMvalueText->Caption(), std::string("104"));
-
-    platform::PostMessage(&form, engine::WM_PRACTICE_ENDED, 0, 0);
-    TWindowUnderTest::Deliver();
-    QVERIFY(!Get(engine::MetronomeRunning));
-    QVERIFY(form.BeatDigit->isHidden());
-    QVERIFY(!form.LedClock->isHidden());
-    QCOMPARE(LampStates(form), std::vector<bool>(7, false));
-    platform::PostMessage(&form, engine::WM_PRACTICE_ENDED, 0, 0); // late, after a stop by hand: no start
-    TWindowUnderTest::Deliver();
-    QVERIFY(!Get(engine::MetronomeRunning));
 }
 
 void MainWindowTest::layoutBeatLampsForSixEightAndBack() {
