@@ -14,7 +14,9 @@ namespace {
 
 class CountingSink : public TTimerClickSink {
 public:
-    void MidiClick(bool accent) override { Accents.push_back(accent); }
+    void MidiClick(const TMidiBeatClick& click) override {
+        Accents.push_back(click.Voice == rhythm::TVoice::Accent);
+    }
     void SpeakerTone(uint32_t frequencyHz, uint32_t, platform::TMonotonicTime) override {
         Accents.push_back(frequencyHz == 2999);
     }
