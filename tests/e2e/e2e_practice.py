@@ -200,7 +200,8 @@ def main():
               "WoodSub": (wood["WoodSub"], SUB_LEVEL)}
     classic = {name: (sound, 1.0) for name, sound in click_sounds(source).items()}
 
-    with Xvfb() as x, WindowManager(x.display):
+    # No key repeats: on a loaded machine a key held a moment too long would step the tempo again.
+    with Xvfb(args=("-ardelay", "30000")) as x, WindowManager(x.display):
         # 1. Lamps, triplets and the wood block; the settings file; a restart.
         p = Page(build_dir, x.display, jack_server=jack)
         try:
@@ -224,10 +225,13 @@ def main():
             check(all(key in section for key in ("Subdivision=", "Sound=wood", "Accents4=")),
                   f"the settings file holds the changes in the Practice section ({section!r})")
 
+            # The preset file the first run wrote would select its first row, and that row's tempo, at
+            # start: without it the restart begins at 120 BPM as the first run did.
+            os.remove(os.path.join(p.work, "TaktolinoPresets.tkd"))
             before = set(jack_output_ports(p.env))
             if check(p.start() is not None, "window shown again"):
                 ports = p.ports(before)
-                p.keys("shift+Right")  # the tempo is not kept between runs
+                p.keys("shift+Right")
                 judge_pattern(p, ports[0], voices, "after a restart", first_start=True)
                 p.process.send_signal(signal.SIGTERM)
                 p.check_exit("the restarted program closed")
@@ -252,7 +256,7 @@ def main():
             run("xdotool", *taps, env=p.env, timeout=30)
             time.sleep(0.3)
             for attempt in range(3):
-                samples, xruns = record(p, ports[0], 4)
+                samples, xruns = record(p, ports[0], 5)
                 found = onsets(samples, classic)
                 gaps = [b[0] - a[0] for a, b in zip(found, found[1:])]
                 if (gaps and all(g == 44100 for g in gaps)) or xruns == 0:
