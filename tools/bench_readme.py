@@ -81,7 +81,8 @@ def timer(precision):
     for m in re.finditer(r"^\s*(\d+) \| (idle|busy)( RT)?\s*\| ours\s*\|\s*([-\d.]+)\s+([-\d.]+)\s+([-\d.]+) \|",
                          precision or "", re.MULTILINE):
         bpm, load, rt, p50, p99, worst = m.groups()
-        where = ("busy machine" if load == "busy" else "idle machine") + (", real-time" if rt else "")
+        where = ("a busy-loop thread beside it" if load == "busy" else "no load of its own") + (
+            ", real-time" if rt else "")
         rows.append((f"metronome thread (MIDI, PC speaker) at {bpm} BPM, {where}",
                      f"lateness at the send point p50 {p50} ms, p99 {p99} ms, max {worst} ms"))
     return rows or [("metronome thread lateness", NOT_MEASURED)]
@@ -93,8 +94,9 @@ def lamp(window):
     if not m:
         return NOT_MEASURED
     beats, p50, p99, latency, beyond50, beyond99 = m.groups()
-    return (f"the lamp lights p50 {beyond50} ms, p99 {beyond99} ms after the click is heard "
-            f"({p50} / {p99} ms after it is made, {latency} ms of it the stream's output latency; {beats} beats)")
+    return (f"lamp after the click is heard: p50 {beyond50} ms, p99 {beyond99} ms (below 0: the lamp first); "
+            f"after it is made: p50 {p50} ms, p99 {p99} ms, {latency} ms of it the stream's output latency "
+            f"({beats} beats)")
 
 
 def cpu(cost):
@@ -127,7 +129,7 @@ def section(log):
     lines = [BEGIN,
              f"Measured on {date.group(1) if date else 'an unknown date'} on "
              f"{machine.group(1) if machine else 'an unknown machine'} (load average {load.group(1) if load else 'unknown'} "
-             f"at the start) by `make bench{' SOAK_SECONDS=' + soak.group(1) if soak else ''}`; "
+             f"at the start) by `make bench`{f' (its soak ran {soak.group(1)} s)' if soak else ''}; "
              "`make bench-readme` writes this part anew from its output, kept in `doc/bench.log`.",
              "",
              "| what | measured |",
