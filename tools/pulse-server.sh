@@ -8,6 +8,9 @@
 # Exports: PULSE_SERVER, ALSA_CONFIG_PATH, TAKTOLINO_PULSE_SINK (the sink's name; its monitor source
 # is "$TAKTOLINO_PULSE_SINK.monitor"), and for PipeWire PIPEWIRE_RUNTIME_DIR. TAKTOLINO_NO_PULSE=1 when
 # no server could start.
+# shellcheck source=tools/exit-actions.sh
+source "$(dirname "${BASH_SOURCE[0]}")/exit-actions.sh"
+
 start_pulse_server() {
   local kind=${TAKTOLINO_SOUND_SERVER:-pulseaudio} sink=taktolino_null
   local needed=(pactl)
@@ -44,10 +47,7 @@ start_pulse_server() {
   export PULSE_CLIENTCONFIG="$PULSE_DIR/client.conf" PULSE_SERVER="unix:$socket"
   export ALSA_CONFIG_PATH="$PULSE_DIR/asound.conf"
   PULSE_PIDS=()
-  # Keep whatever the caller already stops on exit (the JACK server).
-  local previous
-  previous=$(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT\$//")
-  trap "stop_pulse_server; $previous" EXIT INT TERM
+  on_exit stop_pulse_server
   "start_${kind}_daemon" "$sink"
   local i
   for i in $(seq 100); do

@@ -11,14 +11,16 @@ source "$here/jack-server.sh"
 source "$here/pulse-server.sh"
 start_jack_server
 start_pulse_server
+# jackd is installed by the set-up; a server that does not come up is a broken machine, not a reason
+# to pass the end-to-end tests as skipped.
+jack_missing=0
+[ -n "${TAKTOLINO_NO_JACK:-}" ] && command -v jackd >/dev/null 2>&1 && jack_missing=1
 # Qt wants a runtime folder of the user's; without one (a console log-in, CI) it falls back to one in
 # the temporary folder, which the tests' leftover check would report. A private one, removed at the end.
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/taktolino-runtime.XXXXXX")
   export XDG_RUNTIME_DIR
-  previous=$(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT\$//")
-  # shellcheck disable=SC2064
-  trap "rm -rf '$XDG_RUNTIME_DIR'; $previous" EXIT INT TERM
+  on_exit "rm -rf '$XDG_RUNTIME_DIR'"
 fi
 export QT_QPA_PLATFORM=offscreen
 export TAKTOLINO_AUDIO_HOST=JACK
@@ -48,5 +50,9 @@ if [ "${TAKTOLINO_SOUND_SERVER:-pulseaudio}" != pipewire ]; then
   unset TAKTOLINO_NO_PULSE TAKTOLINO_PULSE_SINK
   TAKTOLINO_SOUND_SERVER=pipewire start_pulse_server
   ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -L pulse "${@:2}" || status=1
+fi
+if [ "$jack_missing" = 1 ]; then
+  echo "The JACK dummy server did not come up (see above): the tests that need it did not run." >&2
+  status=1
 fi
 exit $status
