@@ -46,14 +46,18 @@ def field(deb, name):
     return run("dpkg-deb", "-f", deb, name).stdout.strip()
 
 
-def check_package_file(deb):
+def check_package_file(deb, work):
     version, arch = field(deb, "Version"), field(deb, "Architecture")
     check(os.path.basename(deb) == f"{PACKAGE}_{version}_{arch}.deb", f"file name {os.path.basename(deb)}")
     depends = [d.strip().split()[0] for d in field(deb, "Depends").split(",") if d.strip()]
     # Computed from the binary: the libraries it links; named by hand: the translations it loads.
     for needed in ("libqt6widgets6", "libportaudio2", "libjack-jackd2-0", "libpugixml1v5", "qt6-translations-l10n"):
         check(needed in depends, f"depends on {needed}")
-    lintian = run("lintian", "--fail-on", "error", "--tag-display-limit", "0", deb, timeout=240)
+    # lintian leaves its cache of ELF facts in the temporary folder: this one goes with the work folder.
+    scratch = os.path.join(work, "lintian")
+    os.makedirs(scratch)
+    lintian = run("lintian", "--fail-on", "error", "--tag-display-limit", "0", deb, timeout=240,
+                  env=dict(os.environ, TMPDIR=scratch))
     check(lintian.returncode == 0, "lintian finds no error")
     if lintian.stdout.strip():
         print("lintian:\n" + lintian.stdout.strip())
@@ -134,7 +138,7 @@ def main():
         deb = build_package(build_dir, os.path.join(work, "deb"))
         if not deb:
             return 1
-        version = check_package_file(deb)
+        version = check_package_file(deb, work)
         contents = [line.split(None, 5)[5].lstrip(".").split(" -> ")[0].rstrip("/") or "/"
                     for line in run("dpkg-deb", "-c", deb).stdout.splitlines()]
         there_before = {path for path in contents if os.path.lexists(path)}
