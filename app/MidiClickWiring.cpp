@@ -10,11 +10,12 @@ namespace app {
 namespace {
 
 // Threads: metronome.
-void SendBeatClick(bool accent) {
+void SendBeatClick(bool accent, platform::TMonotonicTime due) {
     using engine::Get;
     midi::SendMidiClick(midi::MidiOutput(), midi::MidiOutputSelection(), accent,
                         {Get(engine::MidiNoteHigh), Get(engine::MidiNoteLow), Get(engine::MidiVelocityHigh),
-                         Get(engine::MidiVelocityLow)});
+                         Get(engine::MidiVelocityLow)},
+                        due);
 }
 
 } // namespace

@@ -89,9 +89,9 @@ void TTaktolinoPortaudioThread::StartTone(uint32_t frequencyHz, uint32_t duratio
     tone_.Request(frequencyHz, durationMs, due);
 }
 
-void TTaktolinoPortaudioThread::TDefaultClickSink::MidiClick(bool accent) {
+void TTaktolinoPortaudioThread::TDefaultClickSink::MidiClick(bool accent, platform::TMonotonicTime due) {
     if (TMidiClickFunction send = MidiClickFunction.load())
-        send(accent);
+        send(accent, due);
 }
 
 void TTaktolinoPortaudioThread::TDefaultClickSink::SpeakerTone(uint32_t frequencyHz, uint32_t durationMs,
@@ -104,7 +104,7 @@ void TTaktolinoPortaudioThread::FireTimerBeat(uint8_t device, platform::TMonoton
     const uint8_t beat = Get(CurrentBeat);
     const bool accent = beat == 1;
     if (device == cdMidi)
-        clickSink_->MidiClick(accent);
+        clickSink_->MidiClick(accent, due);
     else
         clickSink_->SpeakerTone(accent ? AccentToneHz : PlainToneHz, ToneMs, due);
     Metronome.PostBeatAndAdvance(beat);

@@ -21,14 +21,15 @@ namespace engine {
 class TTimerClickSink {
 public:
     virtual ~TTimerClickSink() = default;
-    // Threads: metronome.
-    virtual void MidiClick(bool accent) = 0;
+    // The beat due at `due`. Threads: metronome.
+    virtual void MidiClick(bool accent, platform::TMonotonicTime due) = 0;
     // Sounds the tone of the beat due at `due` and returns when it has ended. Threads: metronome.
     virtual void SpeakerTone(uint32_t frequencyHz, uint32_t durationMs, platform::TMonotonicTime due) = 0;
 };
 
-// The MIDI click of a beat, installed by the program once its MIDI layer exists; none sends nothing.
-using TMidiClickFunction = void (*)(bool accent);
+// The MIDI click of the beat due at `due`, installed by the program once its MIDI layer exists; none
+// sends nothing.
+using TMidiClickFunction = void (*)(bool accent, platform::TMonotonicTime due);
 extern std::atomic<TMidiClickFunction> MidiClickFunction;
 
 // The metronome: plays the clicks into the stream (audio output) and times the beats of the MIDI and
@@ -91,7 +92,7 @@ protected:
 private:
     class TDefaultClickSink : public TTimerClickSink {
     public:
-        void MidiClick(bool accent) override;
+        void MidiClick(bool accent, platform::TMonotonicTime due) override;
         void SpeakerTone(uint32_t frequencyHz, uint32_t durationMs, platform::TMonotonicTime due) override;
     };
 

@@ -18,17 +18,18 @@ int SelectablePorts(const TMidiOutput& output, const TPortSelection& ticked) {
 
 } // namespace
 
-void SendMidiClick(TMidiOutput& output, const TPortSelection& ticked, bool accent, const TClickNotes& notes) {
+void SendMidiClick(TMidiOutput& output, const TPortSelection& ticked, bool accent, const TClickNotes& notes,
+                   platform::TMonotonicTime due) {
     const int count = SelectablePorts(output, ticked);
     for (int i = 0; i < count; ++i) {
         if (!ticked.Ticked(i))
             continue;
         if (accent) {
-            output.Send(i, NoteOn10, notes.NoteHigh, notes.VelocityHigh);
-            output.Send(i, NoteOff10, notes.NoteLow, notes.VelocityLow);
+            output.SendAt(i, NoteOn10, notes.NoteHigh, notes.VelocityHigh, due);
+            output.SendAt(i, NoteOff10, notes.NoteLow, notes.VelocityLow, due);
         } else {
-            output.Send(i, NoteOn10, notes.NoteLow, notes.VelocityLow);
-            output.Send(i, NoteOff10, notes.NoteHigh, PlainReleaseVelocity);
+            output.SendAt(i, NoteOn10, notes.NoteLow, notes.VelocityLow, due);
+            output.SendAt(i, NoteOff10, notes.NoteHigh, PlainReleaseVelocity, due);
         }
     }
 }

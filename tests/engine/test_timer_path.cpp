@@ -21,7 +21,9 @@ public:
         uint32_t frequency;
         uint32_t ms;
     };
-    void MidiClick(bool accent) override { Add({steady_clock::now(), true, accent, 0, 0}); }
+    void MidiClick(bool accent, platform::TMonotonicTime) override {
+        Add({steady_clock::now(), true, accent, 0, 0});
+    }
     void SpeakerTone(uint32_t frequencyHz, uint32_t durationMs, platform::TMonotonicTime) override {
         Add({steady_clock::now(), false, false, frequencyHz, durationMs});
     }
