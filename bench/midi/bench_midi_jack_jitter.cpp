@@ -115,8 +115,8 @@ void Run(const char* who, uint16_t bpm, testsupport::TJackMidiMonitor& monitor) 
     const TFigures gap = Of(gapErrors), onset = Of(onsets);
     std::printf(
         "  %-7s %3u BPM %4zu onsets | gap error p50 %6.1f p99 %6.1f max %6.1f | onset jitter p50 %6.1f "
-        "p99 %6.1f max %6.1f\n",
-        who, bpm, frames.size(), gap.P50, gap.P99, gap.Max, onset.P50, onset.P99, onset.Max);
+        "p99 %6.1f max %6.1f | %zu JACK xruns\n",
+        who, bpm, frames.size(), gap.P50, gap.P99, gap.Max, onset.P50, onset.P99, onset.Max, monitor.Xruns());
 }
 
 void Measure(const char* who, testsupport::TJackMidiMonitor& monitor) {

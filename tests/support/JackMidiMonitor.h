@@ -62,6 +62,7 @@ public:
         others_.store(0);
         xruns_.store(0);
     }
+    std::size_t Xruns() const { return xruns_.load(std::memory_order_acquire); }
     // Whether the server reported an xrun (a cycle it could not run in time, which moves its frame
     // clock) between two frames, or more xruns than were kept.
     bool XrunBetween(uint32_t from, uint32_t to) const {
