@@ -85,6 +85,8 @@ class JackMidiClick : public JackMidi, public ::testing::WithParamInterface<int>
 TEST_P(JackMidiClick, EveryGapIsTheBeatsFramesOnTheServer) {
     const int bpm = GetParam();
     ASSERT_NO_FATAL_FAILURE(UseMonitor());
+    // As in the program, the port has been open a while before the user starts the click.
+    std::this_thread::sleep_for(seconds(1));
     app::InstallMidiClick();
     engine::ResetMetronomeState();
     engine::Set(engine::BPM, bpm);
