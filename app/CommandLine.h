@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/rhythm/PracticeConfig.h"
+
 namespace app {
 
 // What the command line asks for.
@@ -17,6 +19,8 @@ struct TCommandLine {
     uint8_t BeatsPerBar = 4;
     std::optional<double> Seconds;
     std::optional<uint32_t> Bars;
+    // What the rendered bar sounds like and the practice routines, as the live click plays them.
+    rhythm::TPracticeConfig Practice;
     // The window shows the tab of its song page.
     bool SongPage = false;
 };
@@ -25,7 +29,8 @@ struct TCommandLine {
 // says what is wrong, also for a track longer than a WAVE file holds.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-// Frames of the track --render asks for.
+// Frames of the track --render asks for; --bars counts the bars after the count-in, at the tempo each
+// bar has (a trainer's), and ends where a trainer ending at its goal ends the session.
 uint64_t ClickTrackFrames(const TCommandLine& command);
 
 std::string UsageText();

@@ -20,6 +20,7 @@
 #include "engine/CustomPortaudioThread.h"
 #include "engine/Engine.h"
 #include "engine/MetronomeState.h"
+#include "engine/Practice.h"
 #include "midi/MidiClick.h"
 #include "midi/PortSetup.h"
 #include "midi/SharedDevices.h"
@@ -27,7 +28,10 @@
 #include "platform/Dialogs.h"
 #include "platform/canvas/Scale.h"
 #include "platform/widgets/KeyPreview.h"
+#include "platform/widgets/PageControl.h"
 #include "platform/widgets/PopupMenu.h"
+#include "practice/PracticePage.h"
+#include "practice/TapKey.h"
 #include "ui_MainUnit.h"
 
 #ifndef TAKTOLINO_DONATION_URL
@@ -201,6 +205,8 @@ void TForm1::ReadSettings() {
     Set(engine::BeatsPerBar, settings.Bars);
     Set(engine::MidiNoteHigh, settings.MidiNoteHigh);
     Set(engine::MidiNoteLow, settings.MidiNoteLow);
+    practice_ = settings.Practice;
+    engine::Practice.Publish(practice_.Config);
     for (const std::string& folder : ExistingFolders(settings.Paths))
         ui->PathComboBoxEx->AddItem(folder);
 }
@@ -212,6 +218,7 @@ std::string TForm1::WriteSettings() {
     settings.Bars = Get(engine::BeatsPerBar);
     settings.MidiNoteHigh = Get(engine::MidiNoteHigh);
     settings.MidiNoteLow = Get(engine::MidiNoteLow);
+    settings.Practice = practice_;
     std::string error = MakeFolder(DataFolder);
     if (error.empty())
         error = WriteSettingsFile(DataFolder + SettingsFileName, settings, ui->PathComboBoxEx->Items());
@@ -229,6 +236,7 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::FormShow() {
     CreateRuntimeControls();
     CreateSongPage();
+    CreatePracticePage();
     SelectAndApply(*ui->RadioGroup1, Get(engine::ClickDevice), [this] { RadioGroup1Click(ui->RadioGroup1); });
     ui->MidiListBoxHigh->SetItemIndex(Get(engine::MidiNoteHigh) - 35);
     ui->MidiListBoxLow->SetItemIndex(Get(engine::MidiNoteLow) - 35);
@@ -257,6 +265,26 @@ void TForm1::CreateSongPage() {
     presetList_->SetSongGrid(ui->StringGrid2, songPage_.get());
     LoadGrid2Button->OnClick = [this](QObject* sender) { LoadGrid2ButtonClick(sender); };
     MP3playButton->OnClick = [this](QObject* sender) { MP3playButtonClick(sender); };
+}
+
+void TForm1::CreatePracticePage() {
+    PracticeSheet = new TTabSheet(ui->PageControl1);
+    PracticeSheet->setObjectName("PracticeSheet");
+    ui->PageControl1->insertTab(ui->PageControl1->indexOf(ui->TabSheet3) + 1, PracticeSheet,
+                                QString::fromUtf8("Üben"));
+    TPracticeHost host;
+    host.ApplyTempo = [this](int bpm) { SetTempoPosition(bpm); };
+    host.StopRunning = [this] {
+        if (Get(engine::MetronomeRunning))
+            ToggleStartStop();
+    };
+    host.Beats = [] { return Get(engine::BeatsPerBar); };
+    host.Now = [this] { return Clock(); };
+    practicePage_ = std::make_unique<TPracticePage>(*PracticeSheet, BeatLamps, practice_, std::move(host));
+    for (int n = 1; n <= 7; ++n)
+        BeatLamps[n - 1]->OnClick = [this, n](QObject*) {
+            practicePage_->LampClicked(n, Get(engine::MetronomeRunning));
+        };
 }
 
 void TForm1::LoadGrid2ButtonClick(QObject* Sender) {
@@ -426,6 +454,8 @@ void TForm1::RadioGroup2Click(QObject*) {
         ClearBeatLamps();
     Set(engine::BeatsPerBar, ui->RadioGroup2->ItemIndex() + 3);
     LayoutBeatLamps(Get(engine::BeatsPerBar));
+    if (practicePage_)
+        practicePage_->MetreChanged();
 }
 
 void TForm1::StartStopButtonKeyDown(QObject*) {
@@ -608,6 +638,13 @@ void TForm1::FormKeyDown(QObject*, int& Key, TShiftState Shift) {
             ui->RadioGroup2->SetItemIndex(ui->RadioGroup2->ItemIndex() + 1);
         Key = 0;
         return;
+    case TapKeyCode:
+        if (!practicePage_ || (Shift & (ssCtrl | ssAlt)) != 0 ||
+            !TapKeyFree(QApplication::focusWidget(), ui->StringGridMetronome))
+            return;
+        practicePage_->Tap();
+        Key = 0;
+        return;
     default:
         return;
     }
@@ -620,6 +657,8 @@ void TForm1::ToggleStartStop() {
         StartStopButton->SetColor(RunningColor);
         BeatDigit->show();
         LedClock->hide();
+        if (practicePage_)
+            practicePage_->Started();
         return;
     }
     StopMidiClick();
@@ -627,6 +666,8 @@ void TForm1::ToggleStartStop() {
     StartStopButton->SetColor(clActiveBorder);
     BeatDigit->hide();
     LedClock->show();
+    if (practicePage_)
+        practicePage_->Stopped();
 }
 
 void TForm1::ClearBeatLamps() {
@@ -657,6 +698,10 @@ void TForm1::HandleMessage(const TMessage& message) {
         BeatMessage(message.WParam);
     else if (message.Msg == engine::WM_STATUS_REPORT)
         StatusReport(message);
+    else if (message.Msg == engine::WM_PRACTICE_TEMPO)
+        PracticeTempo(message.WParam);
+    else if (message.Msg == engine::WM_PRACTICE_ENDED && Get(engine::MetronomeRunning))
+        ToggleStartStop();
     // WM_MIDI_ERROR (1025) is accepted without effect: the MIDI layer keeps the result itself.
 }
 
@@ -670,6 +715,12 @@ void TForm1::BeatMessage(intptr_t beat) {
     }
     BeatLamps[beat - 1]->SetLEDstatus(true);
     BeatDigit->SetCharacter(std::to_string(beat));
+}
+
+void TForm1::PracticeTempo(intptr_t bpm) {
+    TTrackBar& tempo = *ui->BPMTrackBar;
+    if (bpm >= tempo.Min() && bpm <= tempo.Max())
+        SetTempoPosition(static_cast<int>(bpm));
 }
 
 void TForm1::StatusReport(const TMessage& message) {

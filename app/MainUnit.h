@@ -2,14 +2,17 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "CloseSequence.h"
 #include "platform/Messages.h"
+#include "platform/Sync.h"
 #include "platform/canvas/Color.h"
 #include "platform/qt/QtMessagePump.h"
 #include "platform/widgets/Events.h"
+#include "practice/PracticeSettings.h"
 #include "presets/PresetList.h"
 
 namespace Ui {
@@ -24,6 +27,7 @@ class TDigitLed;
 namespace platform {
 class TKeyPreview;
 class TPopupMenu;
+class TTabSheet;
 } // namespace platform
 
 class QLabel;
@@ -42,6 +46,7 @@ inline constexpr const char* NoSoundBoxText =
 inline constexpr const char* NoSoundNoticeText = "Kein Ton: keine Audio-Ausgabe";
 
 class TCloseSignals;
+class TPracticePage;
 class TSongPage;
 
 // The main window: the form description plus the controls built in code, the metronome's control
@@ -99,6 +104,14 @@ public:
     TSongPage* SongPage() const { return songPage_.get(); }
     // The song page's tab stays visible at show (command-line option --song-page).
     bool ShowSongPageTab = false;
+
+    // The "Üben" page, after the settings page; absent before the first show.
+    TPracticePage* PracticePage() const { return practicePage_.get(); }
+    platform::TTabSheet* PracticeSheet = nullptr;
+    // What the page keeps in the settings file, as read at creation and changed since.
+    const TPracticeSettings& Practice() const { return practice_; }
+    // The clock of the tap tempo and the practice timer.
+    std::function<platform::TMonotonicTime()> Clock = [] { return platform::TMonotonicClock::now(); };
 
     // The context menu of the preset grid (opened by the grid, attached to no control).
     platform::TPopupMenu* PopupMenu1 = nullptr;
@@ -177,6 +190,9 @@ private:
     // The grids' designed size, options and column widths.
     void SetUpGrids();
     void CreateSongPage();
+    void CreatePracticePage();
+    // The trainer's tempo, from the engine: the slider and the labels show it.
+    void PracticeTempo(intptr_t bpm);
     void CreatePopupMenu();
     void ReadSettings();
     // An error text, empty when the file was written.
@@ -201,6 +217,8 @@ private:
     std::unique_ptr<platform::TKeyPreview> keyPreview_;
     std::unique_ptr<presets::TPresetList> presetList_;
     std::unique_ptr<TSongPage> songPage_;
+    TPracticeSettings practice_;
+    std::unique_ptr<TPracticePage> practicePage_;
     // The process's one queue of posted messages lives as long as the window that receives them.
     platform::TMessagePump pump_;
     platform::TQtMessagePump messagePump_;

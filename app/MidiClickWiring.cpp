@@ -9,13 +9,29 @@ namespace app {
 
 namespace {
 
+midi::TClickVoice MidiVoice(rhythm::TVoice voice) {
+    switch (voice) {
+    case rhythm::TVoice::Accent:
+    case rhythm::TVoice::CountIn:
+        return midi::TClickVoice::Accent;
+    case rhythm::TVoice::Group:
+        return midi::TClickVoice::Group;
+    case rhythm::TVoice::Subdivision:
+        return midi::TClickVoice::Subdivision;
+    case rhythm::TVoice::Normal:
+        break;
+    }
+    return midi::TClickVoice::Normal;
+}
+
 // Threads: metronome.
-void SendBeatClick(bool accent, platform::TMonotonicTime due) {
+void SendBeatClick(const engine::TMidiBeatClick& click) {
     using engine::Get;
-    midi::SendMidiClick(midi::MidiOutput(), midi::MidiOutputSelection(), accent,
-                        {Get(engine::MidiNoteHigh), Get(engine::MidiNoteLow), Get(engine::MidiVelocityHigh),
-                         Get(engine::MidiVelocityLow)},
-                        due);
+    midi::SendMidiVoiceClick(midi::MidiOutput(), midi::MidiOutputSelection(), MidiVoice(click.Voice),
+                             {Get(engine::MidiNoteHigh), Get(engine::MidiNoteLow),
+                              Get(engine::MidiVelocityHigh), Get(engine::MidiVelocityLow), click.SubNote,
+                              click.SubVelocity},
+                             click.Due);
 }
 
 } // namespace

@@ -26,6 +26,7 @@ TSettings ReadSettingsFile(const std::string& fileName, const std::string& progr
     settings.MidiNoteLow = ReadByte(ini, "MidiNoteLow", 77, 35, 81);
     for (int n = 1; n <= 3; ++n)
         settings.Paths.push_back(ini.ReadString("Path", "Path" + std::to_string(n), ""));
+    settings.Practice = ReadPracticeSection(ini);
     return settings;
 }
 
@@ -51,6 +52,7 @@ std::string WriteSettingsFile(const std::string& fileName, const TSettings& sett
     for (std::size_t i = 0; i < 3 && i < folderItems.size(); ++i)
         if (!folderItems[i].empty())
             ini.WriteString("Path", "Path" + std::to_string(i + 1), folderItems[i]);
+    WritePracticeSection(ini, settings.Practice);
     return ini.UpdateFile();
 }
 

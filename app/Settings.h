@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "practice/PracticeSettings.h"
+
 namespace app {
 
 // The choices kept in taktolino.ini between runs.
@@ -15,6 +17,8 @@ struct TSettings {
     uint8_t MidiNoteLow = 77;
     // Section "Path" as read: Path1 to Path3, empty where missing.
     std::vector<std::string> Paths;
+    // Section "Practice": the "Üben" page.
+    TPracticeSettings Practice;
 };
 
 inline const char* const SettingsFileName = "taktolino.ini";
@@ -29,7 +33,8 @@ TSettings ReadSettingsFile(const std::string& fileName, const std::string& progr
 std::vector<std::string> ExistingFolders(const std::vector<std::string>& paths);
 
 // Writes the section "Settings" anew at the end of the file and the non-empty folder-box items (the
-// first three) as Path1 to Path3; other keys of "Path" keep their text. Returns an error text, empty on
+// first three) as Path1 to Path3; other keys of "Path" keep their text. The section "Practice" follows
+// at the end, and only while some practice value differs from its default. Returns an error text, empty on
 // success; the old file stays whole when the write fails. Threads: GUI.
 std::string WriteSettingsFile(const std::string& fileName, const TSettings& settings,
                               const std::vector<std::string>& folderItems);

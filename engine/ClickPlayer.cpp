@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <stdexcept>
+
+#include "Practice.h"
+#include "engine/rhythm/Tempo.h"
 
 namespace engine {
 
@@ -17,6 +19,15 @@ int64_t FramesToNanoseconds(int64_t frames) {
     return frames * 1000000000 / EngineSampleRate;
 }
 
+uint32_t PlainBeatFrames(uint16_t bpm) {
+    return rhythm::FramesPerBeatAt(rhythm::MilliBpm(bpm));
+}
+
+// The engine's classic clicks sound their first buffer only.
+rhythm::TVoiceSound FirstBuffer(const TClickSound& sound) {
+    return {sound.Samples(), EngineFramesPerBuffer};
+}
+
 } // namespace
 
 uint32_t FramesPerBeat(uint32_t tempo, uint16_t sampleRate) {
@@ -26,13 +37,13 @@ uint32_t FramesPerBeat(uint32_t tempo, uint16_t sampleRate) {
     return static_cast<uint32_t>(frames);
 }
 
-TClickPlayer::TClickPlayer(TMetronomeState& state, const TClickSound& high, const TClickSound& low)
-    : state_(state), high_(high.Samples()), low_(low.Samples()) {}
+TClickPlayer::TClickPlayer(TMetronomeState& state, const TClickSound& high, const TClickSound& low,
+                           rhythm::TPracticeExchange& practice)
+    : state_(state), practice_(practice), bank_(FirstBuffer(high), FirstBuffer(low)), track_(bank_) {}
 
-int64_t TClickPlayer::NextClick(uint32_t framesPerBeat, uint32_t messageDelay,
+int64_t TClickPlayer::FirstBeat(uint32_t framesPerBeat, uint32_t messageDelay,
                                 platform::TMonotonicTime now) const {
-    if (clicking_)
-        return std::max(lastClick_ + framesPerBeat, bufferStart_);
+    const int64_t bufferStart = track_.NextFrame();
     // Taking over from the timer path: where its last beat lies on this grid. The first frame of
     // this buffer is heard `messageDelay` frames from now.
     const int64_t timerBeat = state_.LastTimerBeatNs.load(std::memory_order_relaxed);
@@ -40,23 +51,62 @@ int64_t TClickPlayer::NextClick(uint32_t framesPerBeat, uint32_t messageDelay,
         const int64_t heardAt = Nanoseconds(now) + FramesToNanoseconds(messageDelay);
         const int64_t framesAgo = (heardAt - timerBeat) * EngineSampleRate / 1000000000;
         if (framesAgo >= 0 && framesAgo < framesPerBeat)
-            return bufferStart_ - framesAgo + framesPerBeat;
+            return bufferStart - framesAgo + framesPerBeat;
     }
-    return bufferStart_;
+    return bufferStart;
 }
 
-void TClickPlayer::Place(int16_t* output, uint32_t onset, const int16_t* sound) {
-    constexpr uint32_t N = EngineFramesPerBuffer;
-    std::memcpy(output + 2 * onset, sound, std::size_t{N - onset} * 4);
-    if (onset > 0) {
-        tail_ = sound;
-        tailFrom_ = N - onset;
+uint8_t TClickPlayer::DueBeat() const {
+    if (pendingCount_ == 0)
+        return state_.CurrentBeat.load(std::memory_order_relaxed);
+    return state_.NextBeat(pending_[(pendingFirst_ + pendingCount_ - 1) % RingSize].beat);
+}
+
+void TClickPlayer::BeginBeats(uint16_t bpm, uint32_t messageDelay, platform::TMonotonicTime now) {
+    const int64_t bufferStart = track_.NextFrame();
+    while (!ended_) {
+        const int64_t next = std::max(inBeat_ ? track_.BeatStart() + track_.BeatFrames(bpm)
+                                              : gridOrigin_ + PlainBeatFrames(bpm),
+                                      bufferStart);
+        if (next >= bufferStart + EngineFramesPerBuffer)
+            return;
+        const uint8_t due = DueBeat();
+        const rhythm::TBeatPlan plan =
+            sequencer_.Next(practice_.Take(rhythm::TPracticeExchange::rdAudio),
+                            {due, state_.BeatsPerBar.load(std::memory_order_relaxed), bpm});
+        if (plan.EndsSession) {
+            ended_ = true;
+            inBeat_ = false;
+            track_.EndBeat();
+            Push({next + messageDelay, plan.Beat, false, true, 0});
+            return;
+        }
+        // A session of the routines begins at beat 1 wherever the bar stood; the bar counts from there.
+        if (plan.Beat != due && pendingCount_ == 0)
+            state_.CurrentBeat.store(plan.Beat, std::memory_order_relaxed);
+        track_.BeginBeat(plan, next, bpm);
+        inBeat_ = true;
+        Push({next + messageDelay, plan.Beat, plan.PostsMessage, false,
+              static_cast<uint16_t>(plan.TempoChanged ? plan.Bpm : 0)});
+        const int64_t onset = next - bufferStart;
+        state_.LastAudioBeatNs.store(Nanoseconds(now) + FramesToNanoseconds(onset + messageDelay),
+                                     std::memory_order_relaxed);
     }
+}
+
+void TClickPlayer::Post(const TPendingBeat& pending) {
+    platform::TMessageTarget* window = state_.BeatWindow.load(std::memory_order_acquire);
+    if (pending.newTempo != 0 && window)
+        platform::PostMessage(window, WM_PRACTICE_TEMPO, pending.newTempo, 0);
+    if (pending.postsBeat)
+        state_.PostBeatAndAdvance(pending.beat);
+    if (pending.endsSession && window)
+        platform::PostMessage(window, WM_PRACTICE_ENDED, 0, 0);
 }
 
 void TClickPlayer::Push(TPendingBeat pending) {
     if (pendingCount_ == RingSize) { // cannot happen up to 250 BPM; never lose a beat all the same
-        state_.PostBeatAndAdvance(pending_[pendingFirst_].beat);
+        Post(pending_[pendingFirst_]);
         pendingFirst_ = (pendingFirst_ + 1) % RingSize;
         --pendingCount_;
     }
@@ -66,7 +116,7 @@ void TClickPlayer::Push(TPendingBeat pending) {
 
 void TClickPlayer::PostDueMessages(int64_t bufferEnd) {
     while (pendingCount_ > 0 && pending_[pendingFirst_].frame < bufferEnd) {
-        state_.PostBeatAndAdvance(pending_[pendingFirst_].beat);
+        Post(pending_[pendingFirst_]);
         pendingFirst_ = (pendingFirst_ + 1) % RingSize;
         --pendingCount_;
     }
@@ -74,40 +124,31 @@ void TClickPlayer::PostDueMessages(int64_t bufferEnd) {
 
 void TClickPlayer::Process(int16_t* output, uint32_t messageDelay, platform::TMonotonicTime now) {
     constexpr uint32_t N = EngineFramesPerBuffer;
-    std::memset(output, 0, std::size_t{N} * 4);
-    if (tail_) {
-        std::memcpy(output, tail_ + 2 * tailFrom_, std::size_t{N - tailFrom_} * 4);
-        tail_ = nullptr;
-    }
-
+    const int64_t bufferStart = track_.NextFrame();
     const bool running = state_.MetronomeRunning.load(std::memory_order_relaxed);
     const bool clicking = running && state_.ClickDevice.load(std::memory_order_relaxed) == cdAudio;
+    const uint16_t bpm = state_.PlayableBpm();
     if (clicking) {
-        const uint32_t framesPerBeat = FramesPerBeat(state_.PlayableBpm(), EngineSampleRate);
-        const int64_t next = NextClick(framesPerBeat, messageDelay, now);
-        if (!clicking_) // the grid's previous beat: the timer path's, or one beat before a start
-            lastClick_ = next - framesPerBeat;
-        clicking_ = true;
-        if (next < bufferStart_ + N) {
-            const uint8_t beat =
-                pendingCount_ == 0
-                    ? state_.CurrentBeat.load(std::memory_order_relaxed)
-                    : state_.NextBeat(pending_[(pendingFirst_ + pendingCount_ - 1) % RingSize].beat);
-            const uint32_t onset = static_cast<uint32_t>(next - bufferStart_);
-            Place(output, onset, beat == 1 ? high_ : low_);
-            Push({next + messageDelay, beat});
-            lastClick_ = next;
-            state_.LastAudioBeatNs.store(Nanoseconds(now) + FramesToNanoseconds(onset + messageDelay),
-                                         std::memory_order_relaxed);
+        if (!clicking_) { // a start, or the beat taken over from the timer path
+            sequencer_.Restart();
+            ended_ = false;
+            inBeat_ = false;
+            const uint32_t framesPerBeat = PlainBeatFrames(bpm);
+            gridOrigin_ = FirstBeat(framesPerBeat, messageDelay, now) - framesPerBeat;
         }
+        clicking_ = true;
+        BeginBeats(bpm, messageDelay, now);
     } else {
+        if (clicking_) // what has begun rings out; the beat's later clicks are not played
+            track_.EndBeat();
         clicking_ = false;
+        inBeat_ = false;
     }
+    track_.Render(output, N, bpm);
 
-    PostDueMessages(bufferStart_ + N);
+    PostDueMessages(bufferStart + N);
     if (!running)
         pendingCount_ = 0; // a stop keeps the message of this buffer only: its beat is played again
-    bufferStart_ += N;
 }
 
 } // namespace engine

@@ -10,6 +10,7 @@
 
 #include "ClickPlayer.h"
 #include "MetronomeState.h"
+#include "engine/rhythm/Sequencer.h"
 #include "engine/rhythm/Wave.h"
 #include "platform/SafeFile.h"
 
@@ -60,6 +61,23 @@ int PutTrack(const TClickTrackRequest& request, const std::function<int(const vo
 
 } // namespace
 
+uint64_t ClickTrackBarFrames(const TClickTrackRequest& request, uint32_t bars) {
+    const rhythm::TPracticeConfig config = rhythm::Normalised(request.Practice);
+    const uint8_t beats = std::max<uint8_t>(request.BeatsPerBar, 1);
+    rhythm::TRhythmSequencer sequencer;
+    uint8_t due = 1;
+    uint64_t frames = 0;
+    for (uint64_t beat = 0, total = uint64_t{bars + config.Routines.CountInBars} * beats; beat < total;
+         ++beat) {
+        const rhythm::TBeatPlan plan = sequencer.Next(config, {due, beats, request.Bpm});
+        if (plan.EndsSession)
+            break;
+        frames += plan.Frames(request.Bpm);
+        due = plan.Beat >= beats ? 1 : static_cast<uint8_t>(plan.Beat + 1);
+    }
+    return frames;
+}
+
 bool RenderClickTrack(const TClickTrackRequest& request, const TClickTrackSink& sink) {
     const TClickSound high("ClickHigh", EngineFramesPerBuffer);
     const TClickSound low("ClickLow", EngineFramesPerBuffer);
@@ -68,7 +86,9 @@ bool RenderClickTrack(const TClickTrackRequest& request, const TClickTrackSink& 
     state.BeatsPerBar.store(request.BeatsPerBar);
     state.ClickDevice.store(cdAudio);
     state.MetronomeRunning.store(true);
-    TClickPlayer player(state, high, low);
+    rhythm::TPracticeExchange practice;
+    practice.Publish(rhythm::Normalised(request.Practice));
+    TClickPlayer player(state, high, low, practice);
     // The export has no timer path to take a beat over from, so the clock plays no part.
     const platform::TMonotonicTime noTime{};
 
@@ -87,7 +107,7 @@ bool RenderClickTrack(const TClickTrackRequest& request, const TClickTrackSink& 
 
 std::string WriteClickTrack(const std::string& path, const TClickTrackRequest& request, TWriteCall write) {
     if (request.Frames > MaxClickTrackFrames)
-        return "the track is too long for a WAVE file";
+        return "die Spur ist zu lang für eine WAVE-Datei";
     if (!write)
         write = &::write;
     int error = 0;
@@ -118,7 +138,7 @@ std::string WriteClickTrack(const std::string& path, const TClickTrackRequest& r
         if (error == 0)
             error = writer.Commit();
     }
-    return error == 0 ? std::string() : "cannot write " + path + ": " + std::strerror(error);
+    return error == 0 ? std::string() : "Kann " + path + " nicht schreiben: " + std::strerror(error);
 }
 
 } // namespace engine

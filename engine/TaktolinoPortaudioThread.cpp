@@ -10,6 +10,7 @@
 #include <sys/prctl.h>
 
 #include "MetronomeState.h"
+#include "Practice.h"
 #include "platform/Sync.h"
 
 namespace engine {
@@ -19,15 +20,42 @@ std::atomic<TTaktolinoPortaudioThread*> PortAudioThread{nullptr};
 
 namespace {
 constexpr uint32_t AccentToneHz = 2999;
+constexpr uint32_t GroupToneHz = 2600;
 constexpr uint32_t PlainToneHz = 2223;
+constexpr uint32_t SubdivisionToneHz = 1760;
 constexpr uint32_t ToneMs = 3;
+constexpr uint32_t SubdivisionToneMs = 2;
+
+int64_t Nanoseconds(platform::TMonotonicTime t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+void PostToBeatWindow(uint32_t message, intptr_t wParam) {
+    if (platform::TMessageTarget* window = BeatWindow.load(std::memory_order_acquire))
+        platform::PostMessage(window, message, wParam, 0);
+}
 } // namespace
+
+TSpeakerTone SpeakerToneOf(rhythm::TVoice voice) {
+    switch (voice) {
+    case rhythm::TVoice::Accent:
+    case rhythm::TVoice::CountIn:
+        return {AccentToneHz, ToneMs};
+    case rhythm::TVoice::Group:
+        return {GroupToneHz, ToneMs};
+    case rhythm::TVoice::Subdivision:
+        return {SubdivisionToneHz, SubdivisionToneMs};
+    case rhythm::TVoice::Normal:
+        break;
+    }
+    return {PlainToneHz, ToneMs};
+}
 
 TTaktolinoPortaudioThread::TTaktolinoPortaudioThread(TNewThreadManager& manager,
                                                      PaStreamCallback* streamCallback, bool createSuspended)
     : TCustomPortAudioThread(manager, streamCallback, createSuspended),
       clickHigh_("ClickHigh", EngineFramesPerBuffer), clickLow_("ClickLow", EngineFramesPerBuffer),
-      player_(Metronome, clickHigh_, clickLow_) {
+      player_(Metronome, clickHigh_, clickLow_, Practice) {
     MetronomeThread.store(this, std::memory_order_release);
     platform::RegisterToneSink(this);
 }
@@ -89,9 +117,9 @@ void TTaktolinoPortaudioThread::StartTone(uint32_t frequencyHz, uint32_t duratio
     tone_.Request(frequencyHz, durationMs, due);
 }
 
-void TTaktolinoPortaudioThread::TDefaultClickSink::MidiClick(bool accent, platform::TMonotonicTime due) {
+void TTaktolinoPortaudioThread::TDefaultClickSink::MidiClick(const TMidiBeatClick& click) {
     if (TMidiClickFunction send = MidiClickFunction.load())
-        send(accent, due);
+        send(click);
 }
 
 void TTaktolinoPortaudioThread::TDefaultClickSink::SpeakerTone(uint32_t frequencyHz, uint32_t durationMs,
@@ -99,34 +127,85 @@ void TTaktolinoPortaudioThread::TDefaultClickSink::SpeakerTone(uint32_t frequenc
     platform::BeepAt(frequencyHz, durationMs, due);
 }
 
+std::chrono::nanoseconds TTaktolinoPortaudioThread::TimerBeatLength() const {
+    if (timerCursor_.Active())
+        return std::chrono::nanoseconds(timerCursor_.Plan().Nanoseconds(PlayableBpm()));
+    return TBeatSchedule::Interval(PlayableBpm());
+}
+
+void TTaktolinoPortaudioThread::FireDueClicks(uint8_t device, int64_t nowNs) {
+    const int64_t length = TimerBeatLength().count();
+    rhythm::TClick click;
+    int64_t at = 0;
+    // A late pass plays what it finds due, nothing is skipped: each click once, in order.
+    while (timerCursor_.TakeDue(timerCursor_.Start(), nowNs + 1, length, click, at)) {
+        if (device == cdMidi) {
+            clickSink_->MidiClick({click.Voice, timerSubNote_, timerSubVelocity_,
+                                   platform::TMonotonicTime(std::chrono::nanoseconds(at))});
+        } else {
+            const TSpeakerTone tone = SpeakerToneOf(click.Voice);
+            clickSink_->SpeakerTone(tone.FrequencyHz, tone.DurationMs,
+                                    platform::TMonotonicTime(std::chrono::nanoseconds(at)));
+        }
+    }
+}
+
 void TTaktolinoPortaudioThread::FireTimerBeat(uint8_t device, platform::TMonotonicTime due) {
     lastBeatTick_.store(platform::GetTickCount64(), std::memory_order_relaxed);
     const uint8_t beat = Get(CurrentBeat);
-    const bool accent = beat == 1;
-    if (device == cdMidi)
-        clickSink_->MidiClick(accent, due);
-    else
-        clickSink_->SpeakerTone(accent ? AccentToneHz : PlainToneHz, ToneMs, due);
-    Metronome.PostBeatAndAdvance(beat);
+    const rhythm::TPracticeConfig& config = Practice.Take(rhythm::TPracticeExchange::rdTimer);
+    const rhythm::TBeatPlan plan = timerSequencer_.Next(config, {beat, Get(BeatsPerBar), PlayableBpm()});
+    if (plan.EndsSession) {
+        timerEnded_ = true;
+        timerCursor_.End();
+        PostToBeatWindow(WM_PRACTICE_ENDED, 0);
+        return;
+    }
+    // A session of the routines begins at beat 1 wherever the bar stood; the bar counts from there.
+    if (plan.Beat != beat)
+        CurrentBeat.store(plan.Beat, std::memory_order_relaxed);
+    timerSubNote_ = config.Rhythm.MidiSubNote;
+    timerSubVelocity_ = config.Rhythm.MidiSubVelocity;
+    timerCursor_.Begin(plan, Nanoseconds(due));
+    FireDueClicks(device, Nanoseconds(due));
+    if (plan.TempoChanged)
+        PostToBeatWindow(WM_PRACTICE_TEMPO, plan.Bpm);
+    if (plan.PostsMessage)
+        Metronome.PostBeatAndAdvance(plan.Beat);
 }
 
 platform::TMonotonicTime TTaktolinoPortaudioThread::RunTimerPath(platform::TMonotonicTime now) {
     const uint8_t device = Get(ClickDevice);
     if (!Get(MetronomeRunning) || device == cdAudio) {
         schedule_.Stop();
+        timerCursor_.End();
         return platform::TMonotonicTime::max();
     }
-    const auto interval = TBeatSchedule::Interval(PlayableBpm());
     if (!schedule_.Running()) {
         if (const int64_t audioBeat = Metronome.LastAudioBeatNs.load(std::memory_order_relaxed))
             schedule_.Handover(platform::TMonotonicTime(std::chrono::nanoseconds(audioBeat)));
+        timerSequencer_.Restart();
+        timerEnded_ = false;
     }
-    if (schedule_.Poll(now, interval)) {
+    if (timerEnded_)
+        return platform::TMonotonicTime::max();
+    if (schedule_.Poll(now, TimerBeatLength())) {
         Metronome.LastTimerBeatNs.store(schedule_.LastBeat().time_since_epoch().count(),
                                         std::memory_order_relaxed);
         FireTimerBeat(device, schedule_.LastBeat());
+        if (timerEnded_)
+            return platform::TMonotonicTime::max();
+        // The new beat's length is the schedule's from here: not a tempo change at its next pass.
+        schedule_.Poll(now, TimerBeatLength());
+    } else {
+        FireDueClicks(device, Nanoseconds(now));
     }
-    return now + schedule_.UntilDue(now, interval);
+    const auto length = TimerBeatLength();
+    const platform::TMonotonicTime nextBeat = now + schedule_.UntilDue(now, length);
+    const int64_t nextClick = timerCursor_.NextDue(length.count());
+    if (nextClick == rhythm::TBeatCursor::None)
+        return nextBeat;
+    return std::min(nextBeat, platform::TMonotonicTime(std::chrono::nanoseconds(nextClick)));
 }
 
 void TTaktolinoPortaudioThread::TakeRealtimePriority() {

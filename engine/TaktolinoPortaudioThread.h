@@ -11,25 +11,43 @@
 #include "CustomPortaudioThread.h"
 #include "MetronomeState.h"
 #include "StreamTone.h"
+#include "engine/rhythm/BeatCursor.h"
+#include "engine/rhythm/Sequencer.h"
 #include "platform/Beep.h"
 #include "platform/RealtimePriority.h"
 #include "platform/Sync.h"
 
 namespace engine {
 
-// What the timer path does on a beat for the MIDI and PC-speaker outputs.
+// One MIDI click of the timer path: its voice, and the subdivision's note from the practice settings.
+struct TMidiBeatClick {
+    rhythm::TVoice Voice = rhythm::TVoice::Normal;
+    uint8_t SubNote = 37;
+    uint8_t SubVelocity = 70;
+    // When the click is due: the MIDI services place it by this time (JACK: at its frame).
+    platform::TMonotonicTime Due{};
+};
+
+// The PC-speaker tone of a click voice: the accent and the count-in high, a group accent between the
+// accent and the normal click, a subdivision lower and shorter than all.
+struct TSpeakerTone {
+    uint32_t FrequencyHz;
+    uint32_t DurationMs;
+};
+TSpeakerTone SpeakerToneOf(rhythm::TVoice voice);
+
+// What the timer path does on a click for the MIDI and PC-speaker outputs.
 class TTimerClickSink {
 public:
     virtual ~TTimerClickSink() = default;
-    // The beat due at `due`. Threads: metronome.
-    virtual void MidiClick(bool accent, platform::TMonotonicTime due) = 0;
+    // Threads: metronome.
+    virtual void MidiClick(const TMidiBeatClick& click) = 0;
     // Sounds the tone of the beat due at `due` and returns when it has ended. Threads: metronome.
     virtual void SpeakerTone(uint32_t frequencyHz, uint32_t durationMs, platform::TMonotonicTime due) = 0;
 };
 
-// The MIDI click of the beat due at `due`, installed by the program once its MIDI layer exists; none
-// sends nothing.
-using TMidiClickFunction = void (*)(bool accent, platform::TMonotonicTime due);
+// The MIDI click of a beat, installed by the program once its MIDI layer exists; none sends nothing.
+using TMidiClickFunction = void (*)(const TMidiBeatClick& click);
 extern std::atomic<TMidiClickFunction> MidiClickFunction;
 
 // The metronome: plays the clicks into the stream (audio output) and times the beats of the MIDI and
@@ -55,9 +73,10 @@ public:
     // first of these frames is made. Threads: audio. Real-time safe.
     void ProcessFramesAt(int16_t* output, unsigned long frames, platform::TMonotonicTime now);
 
-    // One pass of the timer path at `now`: fires the MIDI or speaker beat when it is due. Returns when
-    // the path next needs to run; TMonotonicTime::max() while it has nothing to do (stopped, or the
-    // click on the audio path). Threads: metronome (tests call it on a thread never resumed).
+    // One pass of the timer path at `now`: fires the MIDI or speaker beat when it is due, and the
+    // beat's further clicks (subdivisions) at their places in it. Returns when the path next needs to
+    // run; TMonotonicTime::max() while it has nothing to do (stopped, the click on the audio path, or
+    // the trainer's session ended). Threads: metronome (tests call it on a thread never resumed).
     platform::TMonotonicTime RunTimerPath(platform::TMonotonicTime now);
 
     // Replaces the MIDI and speaker actions of the timer path (tests). Threads: GUI, before Resume.
@@ -92,12 +111,15 @@ protected:
 private:
     class TDefaultClickSink : public TTimerClickSink {
     public:
-        void MidiClick(bool accent, platform::TMonotonicTime due) override;
+        void MidiClick(const TMidiBeatClick& click) override;
         void SpeakerTone(uint32_t frequencyHz, uint32_t durationMs, platform::TMonotonicTime due) override;
     };
 
     void StartTone(uint32_t frequencyHz, uint32_t durationMs, platform::TMonotonicTime due) override;
     void FireTimerBeat(uint8_t device, platform::TMonotonicTime due);
+    void FireDueClicks(uint8_t device, int64_t nowNs);
+    // The length of the timer path's beat under way, or of a plain beat before the first.
+    std::chrono::nanoseconds TimerBeatLength() const;
     void TakeRealtimePriority();
 
     TClickSound clickHigh_;
@@ -107,6 +129,11 @@ private:
     TDefaultClickSink defaultSink_;
     TTimerClickSink* clickSink_ = &defaultSink_;
     TBeatSchedule schedule_;
+    rhythm::TRhythmSequencer timerSequencer_; // metronome thread only
+    rhythm::TBeatCursor timerCursor_;
+    bool timerEnded_ = false;   // the trainer ended the session: nothing more until the next start
+    uint8_t timerSubNote_ = 37; // the MIDI subdivision note of the beat under way
+    uint8_t timerSubVelocity_ = 70;
     std::atomic<uint64_t> lastBeatTick_{0};
 
     std::atomic<platform::TRealtimeGrant> realtimeGrant_{platform::TRealtimeGrant::rtNotAsked};

@@ -34,6 +34,32 @@ void SendMidiClick(TMidiOutput& output, const TPortSelection& ticked, bool accen
     }
 }
 
+uint8_t GroupVelocity(uint8_t velocityHigh) {
+    return static_cast<uint8_t>(std::max(1, (velocityHigh * 3 + 2) / 4));
+}
+
+void SendMidiVoiceClick(TMidiOutput& output, const TPortSelection& ticked, TClickVoice voice,
+                        const TClickNotes& notes, platform::TMonotonicTime due) {
+    switch (voice) {
+    case TClickVoice::Accent:
+    case TClickVoice::Normal:
+        SendMidiClick(output, ticked, voice == TClickVoice::Accent, notes, due);
+        return;
+    case TClickVoice::Group: {
+        TClickNotes softer = notes;
+        softer.VelocityHigh = GroupVelocity(notes.VelocityHigh);
+        SendMidiClick(output, ticked, true, softer, due);
+        return;
+    }
+    case TClickVoice::Subdivision:
+        break;
+    }
+    const int count = SelectablePorts(output, ticked);
+    for (int i = 0; i < count; ++i)
+        if (ticked.Ticked(i))
+            output.SendAt(i, NoteOn10, notes.NoteSub, notes.VelocitySub, due);
+}
+
 void SilenceMidiOutputs(TMidiOutput& output, const TPortSelection& ticked) {
     for (int i = SelectablePorts(output, ticked) - 1; i >= 0; --i)
         if (ticked.Ticked(i))

@@ -13,7 +13,17 @@ struct TClickNotes {
     uint8_t NoteLow = 77;
     uint8_t VelocityHigh = 127;
     uint8_t VelocityLow = 90;
+    // The practice rhythm's subdivision click: a side stick by default.
+    uint8_t NoteSub = 37;
+    uint8_t VelocitySub = 70;
 };
+
+// The click voices of the practice rhythm on MIDI: the accent and the normal click as SendMidiClick
+// sends them, a group accent as the accent at GroupVelocity, a subdivision as its own note alone.
+enum class TClickVoice : uint8_t { Accent, Group, Normal, Subdivision };
+
+// Softer than the accent, so that the bar's first beat still stands out: three quarters of it.
+uint8_t GroupVelocity(uint8_t velocityHigh);
 
 // The General MIDI percussion messages on channel 10. Each goes only to ports that are ticked (and
 // open: Send skips a closed one); loops run over the ports present in both the list and the selection,
@@ -22,6 +32,10 @@ struct TClickNotes {
 // One beat due at `due`: its own note struck, the other click note released. Threads: metronome.
 void SendMidiClick(TMidiOutput& output, const TPortSelection& ticked, bool accent, const TClickNotes& notes,
                    platform::TMonotonicTime due);
+
+// One click of the practice rhythm. Threads: metronome.
+void SendMidiVoiceClick(TMidiOutput& output, const TPortSelection& ticked, TClickVoice voice,
+                        const TClickNotes& notes, platform::TMonotonicTime due);
 
 // All Sound Off on channel 10, highest port first. Threads: GUI.
 void SilenceMidiOutputs(TMidiOutput& output, const TPortSelection& ticked);

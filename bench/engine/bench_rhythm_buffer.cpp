@@ -4,10 +4,9 @@
 // single buffers, each timed on its own.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <vector>
 
+#include "BufferTimes.h"
 #include "RhythmGrid.h"
 #include "engine/ClickSounds.h"
 #include "engine/rhythm/PracticeText.h"
@@ -45,24 +44,14 @@ void BM_RhythmBuffer(benchmark::State& state, TSetup setup) {
     Configure(player, setup);
     player.Beats.reserve(1 << 20);
     std::vector<int16_t> buffer(2 * 512);
-    std::vector<double> each;
-    each.reserve(1 << 22);
+    benchengine::TBufferTimes times;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        player.Render(buffer.data(), 512);
-        const auto end = std::chrono::steady_clock::now();
+        times.Time([&] { player.Render(buffer.data(), 512); });
         benchmark::DoNotOptimize(buffer.data());
-        if (each.size() < each.capacity())
-            each.push_back(std::chrono::duration<double, std::nano>(end - start).count());
         if (player.Beats.size() + 8 > player.Beats.capacity())
             player.Beats.clear(); // keeps the recording from allocating within the timed loop
     }
-    std::sort(each.begin(), each.end());
-    if (!each.empty()) {
-        state.counters["p50_ns"] = each[each.size() / 2];
-        state.counters["p99_ns"] = each[each.size() * 99 / 100];
-    }
-    state.SetLabel("per 512-frame buffer (11.6 ms of audio)");
+    times.Report(state);
 }
 
 } // namespace

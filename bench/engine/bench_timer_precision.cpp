@@ -73,7 +73,7 @@ Times PlainLoop(nanoseconds interval, int count, bool realtime) {
 
 class Recorder : public TTimerClickSink {
 public:
-    void MidiClick(bool, platform::TMonotonicTime) override {
+    void MidiClick(const TMidiBeatClick&) override {
         std::lock_guard lock(mutex);
         beats.push_back(steady_clock::now());
     }

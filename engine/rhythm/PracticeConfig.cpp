@@ -23,6 +23,8 @@ TPracticeConfig Normalised(TPracticeConfig config) {
     rhythm.MasterLevel = std::min<uint8_t>(rhythm.MasterLevel, 100);
     for (uint8_t& level : rhythm.Levels)
         level = std::min<uint8_t>(level, 100);
+    rhythm.MidiSubNote = std::min<uint8_t>(rhythm.MidiSubNote, MaxMidiValue);
+    rhythm.MidiSubVelocity = std::clamp<uint8_t>(rhythm.MidiSubVelocity, 1, MaxMidiValue);
 
     TRoutineSettings& routines = config.Routines;
     routines.CountInBars = std::min(routines.CountInBars, MaxCountInBars);

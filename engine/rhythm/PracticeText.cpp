@@ -128,6 +128,9 @@ std::vector<std::pair<std::string, std::string>> PracticeEntries(const TPractice
         put(r.Level(voice) != defaults.Rhythm.Level(voice),
             std::string(VoiceLevelPrefix) + std::string(VoiceKey(voice)), std::to_string(r.Level(voice)));
     }
+    put(r.MidiSubNote != defaults.Rhythm.MidiSubNote, "MidiSubNote", std::to_string(r.MidiSubNote));
+    put(r.MidiSubVelocity != defaults.Rhythm.MidiSubVelocity, "MidiSubVelocity",
+        std::to_string(r.MidiSubVelocity));
     put(routines.CountInBars != 0, "CountIn", std::to_string(routines.CountInBars));
     TTrainerSettings trainer = routines.Trainer;
     trainer.Enabled = false;
@@ -177,6 +180,14 @@ bool ApplyPracticeEntry(TPracticeConfig& config, std::string_view key, std::stri
             r.Levels[static_cast<std::size_t>(v)] = static_cast<uint8_t>(number);
             return true;
         }
+    }
+    if (SameText(key, "MidiSubNote") && ParseNumber(value, 0, MaxMidiValue, number)) {
+        r.MidiSubNote = static_cast<uint8_t>(number);
+        return true;
+    }
+    if (SameText(key, "MidiSubVelocity") && ParseNumber(value, 1, MaxMidiValue, number)) {
+        r.MidiSubVelocity = static_cast<uint8_t>(number);
+        return true;
     }
     if (SameText(key, "CountIn") && ParseNumber(value, 0, MaxCountInBars, number)) {
         routines.CountInBars = static_cast<uint8_t>(number);

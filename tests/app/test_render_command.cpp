@@ -69,6 +69,21 @@ TEST_F(RenderCommand, BadArgumentsPrintOneLineExitTwoAndLeaveNoFile) {
         "--render " + out + " --bpm 25 --metre 7/8 --bars 10000", // 29.6 GB: over the WAVE limit
         "--render " + (dir_ / "missing" / "c.wav").string() + " --bpm 120 --seconds 1",
         "--bogus",
+        "--render " + out + " --bpm 120 --seconds 1 --subdivide 5",
+        "--render " + out + " --bpm 120 --seconds 1 --swing 80",
+        "--render " + out + " --bpm 120 --seconds 1 --accents A.N.X.N",
+        "--render " + out + " --bpm 120 --seconds 1 --accents A.N.N", // three beats in 4/4
+        "--render " + out + " --bpm 120 --seconds 1 --groups 2+2+3",  // a 7/8 grouping in 4/4
+        "--render " + out + " --bpm 120 --seconds 1 --sound piano",
+        "--render " + out + " --bpm 120 --seconds 1 --volume 101",
+        "--render " + out + " --bpm 120 --seconds 1 --level bass=50",
+        "--render " + out + " --bpm 120 --seconds 1 --level accent",
+        "--render " + out + " --bpm 120 --seconds 1 --count-in 3",
+        "--render " + out + " --bpm 120 --seconds 1 --trainer 80:120:-4/2", // the step points away
+        "--render " + out + " --bpm 120 --seconds 1 --gap 3",
+        "--render " + out + " --bpm 120 --seconds 1 --random-silent-beat x",
+        "--render " + out + " --bpm 120 --seconds 1 --trainer",
+        "--sound wood",
     };
     for (const std::string& args : cases) {
         SCOPED_TRACE(args);
@@ -375,3 +390,87 @@ INSTANTIATE_TEST_SUITE_P(
                       "--bpm, --metre, --seconds und --bars gehören zu --render"},
         TBadArguments{"unknownOption", {"--bogus"}, "unbekannte Option '--bogus' (siehe --help)"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The practice options set the configuration the live click would have with the same choices.
+TEST(RenderCommandLine, PracticeOptionsSetTheLiveConfiguration) {
+    const app::TCommandLine command = app::ParseCommandLine({"--render",
+                                                             "x.wav",
+                                                             "--bpm",
+                                                             "90",
+                                                             "--metre",
+                                                             "7/8",
+                                                             "--bars",
+                                                             "3",
+                                                             "--subdivide",
+                                                             "swing",
+                                                             "--swing",
+                                                             "70",
+                                                             "--accents",
+                                                             "A.N.N.S.N.N.N",
+                                                             "--groups",
+                                                             "2+2+3",
+                                                             "--sound",
+                                                             "tick",
+                                                             "--volume",
+                                                             "80",
+                                                             "--level",
+                                                             "Subdivision=30",
+                                                             "--level",
+                                                             "countin=50",
+                                                             "--count-in",
+                                                             "2",
+                                                             "--trainer",
+                                                             "80:120:+4/2:ramp:stop",
+                                                             "--gap",
+                                                             "3:1",
+                                                             "--random-silent-beat",
+                                                             "42"});
+    rhythm::TPracticeConfig expected;
+    expected.Rhythm.Subdivision = rhythm::TSubdivision::Swing;
+    expected.Rhythm.SwingPercent = 70;
+    expected.Rhythm.Accents.Set(7, {rhythm::TBeatAccent::Accent, rhythm::TBeatAccent::Normal,
+                                    rhythm::TBeatAccent::Group, rhythm::TBeatAccent::Silent,
+                                    rhythm::TBeatAccent::Group, rhythm::TBeatAccent::Normal,
+                                    rhythm::TBeatAccent::Normal});
+    expected.Rhythm.Sound = rhythm::TSoundSet::Tick;
+    expected.Rhythm.MasterLevel = 80;
+    expected.Rhythm.Levels = {100, 100, 100, 30, 50};
+    expected.Routines.CountInBars = 2;
+    expected.Routines.Trainer = {true, rhythm::TTrainerMode::Ramp, 80, 120, 4, 2, rhythm::TTrainerEnd::Stop};
+    expected.Routines.Gap = {3, 1, true, 42};
+    EXPECT_TRUE(command.Practice == expected);
+    EXPECT_EQ(app::ClickTrackFrames(command), engine::ClickTrackBarFrames({90, 7, 0, expected}, 3));
+    EXPECT_TRUE(app::ParseCommandLine({"--render", "x.wav", "--bpm", "90", "--seconds", "1"}).Practice ==
+                rhythm::TPracticeConfig{})
+        << "without the options the plain click";
+}
+
+// The executable with the options writes what the renderer makes of the configuration they stand for.
+TEST_F(RenderCommand, OptionsRenderTheConfiguredClick) {
+    const fs::path out = dir_ / "p.wav";
+    const RunResult run =
+        Taktolino("--render " + out.string() +
+                  " --bpm 133 --metre 5/4 --bars 4 --subdivide 3 --accents A.N.S.G.N --sound wood"
+                  " --volume 80 --count-in 1");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::ifstream in(out, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    rhythm::TPracticeConfig config;
+    config.Rhythm.Subdivision = rhythm::TSubdivision::Triplets;
+    config.Rhythm.Accents.Set(5, {rhythm::TBeatAccent::Accent, rhythm::TBeatAccent::Normal,
+                                  rhythm::TBeatAccent::Silent, rhythm::TBeatAccent::Group,
+                                  rhythm::TBeatAccent::Normal});
+    config.Rhythm.Sound = rhythm::TSoundSet::Wood;
+    config.Rhythm.MasterLevel = 80;
+    config.Routines.CountInBars = 1;
+    const uint64_t frames = 5 * 5 * 19895; // a count-in bar and four bars of 2646000 / 133 frames a beat
+    std::string expected;
+    ASSERT_TRUE(
+        engine::RenderClickTrack({133, 5, frames, config}, [&](const int16_t* samples, std::size_t n) {
+            expected.append(reinterpret_cast<const char*>(samples), n * 4);
+            return true;
+        }));
+    ASSERT_EQ(bytes.size(), 44 + expected.size());
+    EXPECT_TRUE(bytes.compare(44, std::string::npos, expected) == 0);
+    EXPECT_NE(expected.find_first_not_of('\0'), std::string::npos);
+}

@@ -3,7 +3,8 @@
 
 Under Xvfb with openbox as the window manager, the program runs on the JACK dummy server at
 QT_SCALE_FACTOR 1, 1.25, 1.5 and 2 (96, 120, 144 and 192 ppi), without native child windows, as a desktop
-shows it. Screenshots of the stopped window, the running window and the settings page go to
+shows it. Screenshots of the stopped window, the running window, the settings page and the practice
+page go to
 SCREENSHOT_DIR/scale-<ppi>-<what>.png for a human look, and these are checked:
 - the window's client area is the design size times the scale;
 - the LED clock's face and the start/stop caption are drawn antialiased at the screen's resolution: many
@@ -27,12 +28,14 @@ from e2e_window import FAILURES, SKIP, Program, Xvfb, check, jack_server_for, ru
 
 SCALES = (("1", 96), ("1.25", 120), ("1.5", 144), ("2", 192))
 # Design places in the window's logical pixels: the top panel, the clock and the start/stop button in it,
-# the caption's middle part on the button and the button face's left column, and the settings tab.
+# the caption's middle part on the button and the button face's left column, the settings tab and the
+# practice tab ("Üben") right of it.
 TOP_PANEL = (6, 6, 698, 110)
 CLOCK = (6 + 435, 6 + 8, 65, 65)
 CAPTION = (6 + 508 + 20, 6 + 8 + 30, 118, 32)
 FACE_COLUMN = 6 + 508 + 2
 SETTINGS_TAB = (213, 135)
+PRACTICE_TAB = (298, 135)
 BEVEL = 6
 
 
@@ -157,13 +160,15 @@ def main():
                 check(p.screenshot(os.path.join(shots, f"scale-{ppi}-running.png")),
                       f"{ppi} ppi: screenshot while running")
                 p.keys("space")
-                tab_x, tab_y = (edge(v, scale) for v in SETTINGS_TAB)
-                run("xdotool", "mousemove", "--window", p.window, str(tab_x), str(tab_y), "click", "1",
-                    env=p.env)
-                run("xdotool", "mousemove", "--window", p.window, str(size[0] - 5), str(size[1] - 5), env=p.env)
-                time.sleep(0.8)
-                check(p.screenshot(os.path.join(shots, f"scale-{ppi}-settings.png")),
-                      f"{ppi} ppi: screenshot of the settings page")
+                for tab, what in ((SETTINGS_TAB, "settings"), (PRACTICE_TAB, "practice")):
+                    tab_x, tab_y = (edge(v, scale) for v in tab)
+                    run("xdotool", "mousemove", "--window", p.window, str(tab_x), str(tab_y), "click", "1",
+                        env=p.env)
+                    run("xdotool", "mousemove", "--window", p.window, str(size[0] - 5), str(size[1] - 5),
+                        env=p.env)
+                    time.sleep(0.8)
+                    check(p.screenshot(os.path.join(shots, f"scale-{ppi}-{what}.png")),
+                          f"{ppi} ppi: screenshot of the {what} page")
                 p.process.send_signal(signal.SIGTERM)
                 p.check_exit(f"{ppi} ppi: closed by SIGTERM")
                 check(p.stderr() == "", f"{ppi} ppi: nothing on standard error ({p.stderr()!r})")

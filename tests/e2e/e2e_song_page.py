@@ -22,7 +22,7 @@ HEADER_LENGTH = 161
 RECORD_LENGTH = 263
 BPM_OFFSET = 1 + 2  # after the deletion flag and the number
 # Screen points at 96 ppi, the window at 5, 5.
-SONG_TAB = (326, 140)
+SONG_TAB = (350, 140)  # right of the "Üben" tab
 PRESET_TAB = (84, 140)
 PAGE_BUTTON = (50, 512)  # "Laden" on the song page, "Beenden" on the preset page
 ROW_Y = {3: 284, 7: 380}

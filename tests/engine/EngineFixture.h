@@ -13,14 +13,16 @@
 
 namespace enginetest {
 
-// Records the beat messages the GUI would receive.
+// Records the beat messages the GUI would receive, and every message in order with its WParam.
 class TBeatRecorder : public platform::TMessageTarget {
 public:
     void HandleMessage(const platform::TMessage& message) override {
         if (message.Msg == engine::WM_BEAT)
             Beats.push_back(static_cast<int>(message.WParam));
+        Messages.emplace_back(message.Msg, static_cast<int>(message.WParam));
     }
     std::vector<int> Beats;
+    std::vector<std::pair<uint32_t, int>> Messages;
 };
 
 struct Onset {

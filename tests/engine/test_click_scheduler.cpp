@@ -8,6 +8,7 @@
 
 #include "AllocationCounter.h"
 #include "EngineFixture.h"
+#include "engine/Practice.h"
 #include "platform/Beep.h"
 
 using namespace engine;
@@ -150,7 +151,7 @@ class StopBeforeTheMessage : public ClickScheduler, public ::testing::WithParamI
 
 TEST_P(StopBeforeTheMessage, KeepsTheMessageOfTheNextBufferOnly) {
     const StopCase& c = GetParam();
-    TClickPlayer player(Metronome, thread_->ClickHighSound(), thread_->ClickLowSound());
+    TClickPlayer player(Metronome, thread_->ClickHighSound(), thread_->ClickLowSound(), Practice);
     std::vector<int16_t> track;
     uint64_t buffer = 0;
     auto run = [&](uint64_t buffers) {

@@ -39,7 +39,7 @@ private:
 
 class CountingSink : public TTimerClickSink {
 public:
-    void MidiClick(bool, platform::TMonotonicTime) override { ++clicks; }
+    void MidiClick(const TMidiBeatClick&) override { ++clicks; }
     void SpeakerTone(uint32_t, uint32_t, platform::TMonotonicTime) override { ++clicks; }
     std::atomic<int> clicks{0};
 };

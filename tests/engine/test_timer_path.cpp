@@ -21,8 +21,8 @@ public:
         uint32_t frequency;
         uint32_t ms;
     };
-    void MidiClick(bool accent, platform::TMonotonicTime) override {
-        Add({steady_clock::now(), true, accent, 0, 0});
+    void MidiClick(const TMidiBeatClick& click) override {
+        Add({steady_clock::now(), true, click.Voice == rhythm::TVoice::Accent, 0, 0});
     }
     void SpeakerTone(uint32_t frequencyHz, uint32_t durationMs, platform::TMonotonicTime) override {
         Add({steady_clock::now(), false, false, frequencyHz, durationMs});

@@ -14,9 +14,9 @@ namespace {
 
 class CountingSink : public TTimerClickSink {
 public:
-    void MidiClick(bool accent, platform::TMonotonicTime due) override {
-        Accents.push_back(accent);
-        MidiDue.push_back(due);
+    void MidiClick(const TMidiBeatClick& click) override {
+        Accents.push_back(click.Voice == rhythm::TVoice::Accent);
+        MidiDue.push_back(click.Due);
     }
     void SpeakerTone(uint32_t frequencyHz, uint32_t, platform::TMonotonicTime) override {
         Accents.push_back(frequencyHz == 2999);

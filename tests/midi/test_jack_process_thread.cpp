@@ -99,7 +99,10 @@ TEST(JackProcessThread, ReceivingMidiInputAndSendingTimedOutputAllocatesNothingT
     std::vector<unsigned char> sysEx(5000, 0x22);
     sysEx.front() = 0xF0;
     sysEx.back() = 0xF7;
+    // Each message waits for the one before it: the sender's own JACK ring drops what does not fit
+    // when its process thread is starved (a loaded machine), and a drop is not what this test is about.
     for (int i = 0; i < 200; ++i) {
+        const long notes = shortMessages.load();
         const unsigned char note[] = {0x90, static_cast<unsigned char>(i % 128), 100};
         keyboard.sendMessage(note, sizeof note);
         // Due now, a period ago and later: placed at their frames, late, or held for a later period.
@@ -107,12 +110,13 @@ TEST(JackProcessThread, ReceivingMidiInputAndSendingTimedOutputAllocatesNothingT
                       steady_clock::now() - milliseconds(i % 3 == 1 ? 30 : 0) +
                           milliseconds(i % 3 == 2 ? 40 : 0));
         output.Send(out, 0x89, 77, 64);
-        if (i % 50 == 0)
+        WaitFor(shortMessages, notes + 1);
+        if (i % 50 == 0) {
+            const long sysExes = sysExMessages.load();
             keyboard.sendMessage(&sysEx);
-        std::this_thread::sleep_for(microseconds(500));
+            WaitFor(sysExMessages, sysExes + 1);
+        }
     }
-    WaitFor(shortMessages, before);
-    WaitFor(sysExMessages, 4);
     WaitFor(periods, periods.load() + 3); // the last period's count is taken at the next one
     input.Close(index);
     output.Close(out);

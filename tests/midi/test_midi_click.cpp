@@ -67,6 +67,51 @@ INSTANTIATE_TEST_SUITE_P(
         BeatCase{"PlainOtherNotes", false, {42, 56, 100, 50}, Packed(153, 56, 50), Packed(137, 42, 64)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+struct VoiceCase {
+    const char* Name;
+    TClickVoice Voice;
+    TClickNotes Notes;
+    TSent Sent; // on port 1, the one ticked
+};
+
+void PrintTo(const VoiceCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class VoiceClick : public ClickMessages, public ::testing::WithParamInterface<VoiceCase> {};
+
+// The practice rhythm's voices: accent and normal as the beat click, a group accent the high note
+// softer (three quarters of its velocity, rounded), a subdivision its own note alone.
+TEST_P(VoiceClick, SendsTheVoicesNoteAtItsVelocity) {
+    const VoiceCase& c = GetParam();
+    const platform::TMonotonicTime due = platform::TMonotonicClock::now() + std::chrono::milliseconds(3);
+    SendMidiVoiceClick(MidiOutput(), Tick({1}), c.Voice, c.Notes, due);
+    for (const auto& call : fake_.Calls("OutShortMsg"))
+        EXPECT_EQ(call.Due, std::optional(due)) << std::hex << call.Message;
+    EXPECT_EQ(Sent(), c.Sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Voices, VoiceClick,
+    ::testing::Values(
+        VoiceCase{"Accent", TClickVoice::Accent, {}, {{1, Packed(153, 76, 127)}, {1, Packed(137, 77, 90)}}},
+        VoiceCase{"Normal", TClickVoice::Normal, {}, {{1, Packed(153, 77, 90)}, {1, Packed(137, 76, 64)}}},
+        VoiceCase{"Group", TClickVoice::Group, {}, {{1, Packed(153, 76, 95)}, {1, Packed(137, 77, 90)}}},
+        VoiceCase{"GroupOddVelocity",
+                  TClickVoice::Group,
+                  {76, 77, 101, 90},
+                  {{1, Packed(153, 76, 76)}, {1, Packed(137, 77, 90)}}},
+        VoiceCase{"GroupNeverSilent",
+                  TClickVoice::Group,
+                  {76, 77, 1, 90},
+                  {{1, Packed(153, 76, 1)}, {1, Packed(137, 77, 90)}}},
+        VoiceCase{"SubdivisionSideStick", TClickVoice::Subdivision, {}, {{1, Packed(153, 37, 70)}}},
+        VoiceCase{"SubdivisionOwnNote",
+                  TClickVoice::Subdivision,
+                  {76, 77, 127, 90, 42, 55},
+                  {{1, Packed(153, 42, 55)}}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(ClickMessages, TickedButClosedPortIsSkipped) {
     MidiOutput().Close(1);
     SendMidiClick(MidiOutput(), Tick({0, 1, 2}), true, {}, platform::TMonotonicClock::now());

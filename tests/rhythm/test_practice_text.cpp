@@ -108,6 +108,8 @@ TEST(PracticeEntries, OnlyChangedValuesAreWrittenAndReadBackWhole) {
     config.Rhythm.Sound = TSoundSet::Tick;
     config.Rhythm.MasterLevel = 80;
     config.Rhythm.Levels[static_cast<std::size_t>(TVoice::Subdivision)] = 40;
+    config.Rhythm.MidiSubNote = 42;
+    config.Rhythm.MidiSubVelocity = 100;
     config.Routines.CountInBars = 2;
     ASSERT_TRUE(ParseTrainer("100:108:+4/1:ramp", config.Routines.Trainer));
     config.Routines.Gap = {3, 1, true, 1};
@@ -119,6 +121,8 @@ TEST(PracticeEntries, OnlyChangedValuesAreWrittenAndReadBackWhole) {
                                                                     {"Sound", "tick"},
                                                                     {"Volume", "80"},
                                                                     {"LevelSubdivision", "40"},
+                                                                    {"MidiSubNote", "42"},
+                                                                    {"MidiSubVelocity", "100"},
                                                                     {"CountIn", "2"},
                                                                     {"Trainer", "100:108:+4/1:ramp"},
                                                                     {"TrainerOn", "1"},
@@ -147,11 +151,13 @@ TEST(PracticeEntries, ATrainerSetUpButSwitchedOffKeepsItsSettings) {
 
 TEST(PracticeEntries, UnknownKeysAndBadValuesLeaveTheDefaults) {
     const std::pair<const char*, const char*> bad[] = {
-        {"Subdivision", "5"},    {"Swing", "49"},        {"Swing", "76"},      {"Accents4", "A.N.N"},
-        {"Accents4", "A.N.N.X"}, {"Accents8", "A.N.N"},  {"Sound", "cowbell"}, {"Volume", "101"},
-        {"Volume", "-1"},        {"LevelAccent", "abc"}, {"LevelSnare", "50"}, {"CountIn", "3"},
-        {"Trainer", "1:2"},      {"TrainerOn", "2"},     {"Gap", "1"},         {"RandomSilentBeat", "yes"},
-        {"Tempo", "120"}};
+        {"Subdivision", "5"},        {"Swing", "49"},         {"Swing", "76"},
+        {"Accents4", "A.N.N"},       {"Accents4", "A.N.N.X"}, {"Accents8", "A.N.N"},
+        {"Sound", "cowbell"},        {"Volume", "101"},       {"Volume", "-1"},
+        {"LevelAccent", "abc"},      {"LevelSnare", "50"},    {"CountIn", "3"},
+        {"Trainer", "1:2"},          {"TrainerOn", "2"},      {"Gap", "1"},
+        {"RandomSilentBeat", "yes"}, {"Tempo", "120"},        {"MidiSubNote", "128"},
+        {"MidiSubVelocity", "0"},    {"MidiSubNote", "x"}};
     for (const auto& [key, value] : bad) {
         SCOPED_TRACE(std::string(key) + "=" + value);
         TPracticeConfig config;
@@ -168,6 +174,8 @@ TEST(PracticeConfig, NormalisingBringsEveryValueIntoRange) {
     wild.Rhythm.Sound = static_cast<TSoundSet>(12);
     wild.Rhythm.MasterLevel = 180;
     wild.Rhythm.Levels.fill(250);
+    wild.Rhythm.MidiSubNote = 200;
+    wild.Rhythm.MidiSubVelocity = 0;
     wild.Routines.CountInBars = 5;
     wild.Routines.Trainer.Mode = static_cast<TTrainerMode>(4);
     wild.Routines.Trainer.AtGoal = static_cast<TTrainerEnd>(4);
@@ -180,6 +188,8 @@ TEST(PracticeConfig, NormalisingBringsEveryValueIntoRange) {
     EXPECT_EQ(n.Rhythm.Sound, TSoundSet::Classic);
     EXPECT_EQ(n.Rhythm.MasterLevel, 100);
     EXPECT_EQ(n.Rhythm.Levels, (std::array<uint8_t, VoiceCount>{100, 100, 100, 100, 100}));
+    EXPECT_EQ(n.Rhythm.MidiSubNote, 127);
+    EXPECT_EQ(n.Rhythm.MidiSubVelocity, 1) << "a velocity of 0 would be a note off";
     EXPECT_EQ(n.Routines.CountInBars, MaxCountInBars);
     EXPECT_EQ(n.Routines.Trainer.Mode, TTrainerMode::Steps);
     EXPECT_EQ(n.Routines.Trainer.AtGoal, TTrainerEnd::Hold);
