@@ -14,7 +14,7 @@ BUILD_DIR ?= build-$(SANITIZE)
 CMAKE_EXTRA := -DTAKTOLINO_SANITIZE=$(SANITIZE) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAKTOLINO_BUILD_BENCH=OFF
 endif
 
-.PHONY: all deps configure build run test bench install fuzz format clean
+.PHONY: all deps configure build run test bench bench-readme install package fuzz format clean
 
 all: build
 
@@ -36,8 +36,17 @@ test: build
 bench: build
 	@TAKTOLINO_SOAK_SECONDS=$(SOAK_SECONDS) bash tools/run-bench.sh $(BUILD_DIR)
 
+# The README's timing section from the last `make bench`; the run's log is kept beside it in doc/.
+bench-readme:
+	@cp $(BUILD_DIR)/bench.log doc/bench.log
+	@python3 tools/bench_readme.py doc/bench.log README.md
+
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The Debian package, in $(BUILD_DIR)/package/.
+package: build
+	@cmake --build $(BUILD_DIR) --target package
 
 fuzz: deps
 	@bash tools/run-fuzz.sh

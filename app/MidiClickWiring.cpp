@@ -30,7 +30,8 @@ void SendBeatClick(const engine::TMidiBeatClick& click) {
     midi::SendMidiVoiceClick(midi::MidiOutput(), midi::MidiOutputSelection(), MidiVoice(click.Voice),
                              {Get(engine::MidiNoteHigh), Get(engine::MidiNoteLow),
                               Get(engine::MidiVelocityHigh), Get(engine::MidiVelocityLow), click.SubNote,
-                              click.SubVelocity});
+                              click.SubVelocity},
+                             click.Due);
 }
 
 } // namespace

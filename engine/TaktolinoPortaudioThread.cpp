@@ -140,7 +140,8 @@ void TTaktolinoPortaudioThread::FireDueClicks(uint8_t device, int64_t nowNs) {
     // A late pass plays what it finds due, nothing is skipped: each click once, in order.
     while (timerCursor_.TakeDue(timerCursor_.Start(), nowNs + 1, length, click, at)) {
         if (device == cdMidi) {
-            clickSink_->MidiClick({click.Voice, timerSubNote_, timerSubVelocity_});
+            clickSink_->MidiClick({click.Voice, timerSubNote_, timerSubVelocity_,
+                                   platform::TMonotonicTime(std::chrono::nanoseconds(at))});
         } else {
             const TSpeakerTone tone = SpeakerToneOf(click.Voice);
             clickSink_->SpeakerTone(tone.FrequencyHz, tone.DurationMs,

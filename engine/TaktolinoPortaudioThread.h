@@ -24,6 +24,8 @@ struct TMidiBeatClick {
     rhythm::TVoice Voice = rhythm::TVoice::Normal;
     uint8_t SubNote = 37;
     uint8_t SubVelocity = 70;
+    // When the click is due: the MIDI services place it by this time (JACK: at its frame).
+    platform::TMonotonicTime Due{};
 };
 
 // The PC-speaker tone of a click voice: the accent and the count-in high, a group accent between the

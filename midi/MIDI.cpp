@@ -81,6 +81,13 @@ void TMidiOutput::Send(int portIndex, uint8_t status, uint8_t data1, uint8_t dat
     });
 }
 
+void TMidiOutput::SendAt(int portIndex, uint8_t status, uint8_t data1, uint8_t data2,
+                         platform::TMonotonicTime due) {
+    Devices.WithHandle(portIndex, [&](platform::TMidiHandle handle) {
+        ReportResult(System.OutShortMsgAt(handle, status + data1 * 256u + data2 * 65536u, due));
+    });
+}
+
 void TMidiOutput::SendAllSoundOff(int portIndex, uint8_t channel) {
     if (channel > 255 - 0xB0)
         throw std::range_error("Range check error");

@@ -62,6 +62,9 @@ public:
     // One short message to an open port; a closed port is skipped. The index must lie inside the list
     // (platform::EListError otherwise). Threads: any.
     void Send(int portIndex, uint8_t status, uint8_t data1, uint8_t data2);
+    // The same for a message due at `due`: where the services keep time (JACK) it goes out a fixed
+    // latency after `due`, so the gaps between beats are exact. Threads: any.
+    void SendAt(int portIndex, uint8_t status, uint8_t data1, uint8_t data2, platform::TMonotonicTime due);
     // Controller 120 (All Sound Off), value 0, on the channel 0 ... 15. Threads: any.
     void SendAllSoundOff(int portIndex, uint8_t channel);
 };

@@ -18,17 +18,18 @@ int SelectablePorts(const TMidiOutput& output, const TPortSelection& ticked) {
 
 } // namespace
 
-void SendMidiClick(TMidiOutput& output, const TPortSelection& ticked, bool accent, const TClickNotes& notes) {
+void SendMidiClick(TMidiOutput& output, const TPortSelection& ticked, bool accent, const TClickNotes& notes,
+                   platform::TMonotonicTime due) {
     const int count = SelectablePorts(output, ticked);
     for (int i = 0; i < count; ++i) {
         if (!ticked.Ticked(i))
             continue;
         if (accent) {
-            output.Send(i, NoteOn10, notes.NoteHigh, notes.VelocityHigh);
-            output.Send(i, NoteOff10, notes.NoteLow, notes.VelocityLow);
+            output.SendAt(i, NoteOn10, notes.NoteHigh, notes.VelocityHigh, due);
+            output.SendAt(i, NoteOff10, notes.NoteLow, notes.VelocityLow, due);
         } else {
-            output.Send(i, NoteOn10, notes.NoteLow, notes.VelocityLow);
-            output.Send(i, NoteOff10, notes.NoteHigh, PlainReleaseVelocity);
+            output.SendAt(i, NoteOn10, notes.NoteLow, notes.VelocityLow, due);
+            output.SendAt(i, NoteOff10, notes.NoteHigh, PlainReleaseVelocity, due);
         }
     }
 }
@@ -38,16 +39,16 @@ uint8_t GroupVelocity(uint8_t velocityHigh) {
 }
 
 void SendMidiVoiceClick(TMidiOutput& output, const TPortSelection& ticked, TClickVoice voice,
-                        const TClickNotes& notes) {
+                        const TClickNotes& notes, platform::TMonotonicTime due) {
     switch (voice) {
     case TClickVoice::Accent:
     case TClickVoice::Normal:
-        SendMidiClick(output, ticked, voice == TClickVoice::Accent, notes);
+        SendMidiClick(output, ticked, voice == TClickVoice::Accent, notes, due);
         return;
     case TClickVoice::Group: {
         TClickNotes softer = notes;
         softer.VelocityHigh = GroupVelocity(notes.VelocityHigh);
-        SendMidiClick(output, ticked, true, softer);
+        SendMidiClick(output, ticked, true, softer, due);
         return;
     }
     case TClickVoice::Subdivision:
@@ -56,7 +57,7 @@ void SendMidiVoiceClick(TMidiOutput& output, const TPortSelection& ticked, TClic
     const int count = SelectablePorts(output, ticked);
     for (int i = 0; i < count; ++i)
         if (ticked.Ticked(i))
-            output.Send(i, NoteOn10, notes.NoteSub, notes.VelocitySub);
+            output.SendAt(i, NoteOn10, notes.NoteSub, notes.VelocitySub, due);
 }
 
 void SilenceMidiOutputs(TMidiOutput& output, const TPortSelection& ticked) {

@@ -29,12 +29,13 @@ uint8_t GroupVelocity(uint8_t velocityHigh);
 // open: Send skips a closed one); loops run over the ports present in both the list and the selection,
 // so an empty list sends nothing and no index can fall outside.
 
-// One beat: its own note struck, the other click note released. Threads: metronome.
-void SendMidiClick(TMidiOutput& output, const TPortSelection& ticked, bool accent, const TClickNotes& notes);
+// One beat due at `due`: its own note struck, the other click note released. Threads: metronome.
+void SendMidiClick(TMidiOutput& output, const TPortSelection& ticked, bool accent, const TClickNotes& notes,
+                   platform::TMonotonicTime due);
 
 // One click of the practice rhythm. Threads: metronome.
 void SendMidiVoiceClick(TMidiOutput& output, const TPortSelection& ticked, TClickVoice voice,
-                        const TClickNotes& notes);
+                        const TClickNotes& notes, platform::TMonotonicTime due);
 
 // All Sound Off on channel 10, highest port first. Threads: GUI.
 void SilenceMidiOutputs(TMidiOutput& output, const TPortSelection& ticked);

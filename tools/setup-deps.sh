@@ -12,6 +12,7 @@ packages=(
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
   pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
   desktop-file-utils appstream librsvg2-bin
+  dpkg-dev file lintian groff man-db
   klick linux-perf
 )
 

@@ -2,7 +2,8 @@
 // side by side with klick (a JACK command-line metronome) on the same JACK dummy server, in alternating
 // runs. Our side is this program run again as a child that drives the real engine as the window does:
 // thread manager, metronome thread and stream, with the beat messages delivered on a GUI thread that
-// sleeps on the message queue's wake-up descriptor.
+// sleeps on the message queue's wake-up descriptor; and the real window (the program itself, under an
+// Xvfb of its own, started with the space key), whose X server's CPU is shown beside it.
 //
 //   bench_engine_cost [--seconds N] [--rounds R]     (or TAKTOLINO_BENCH_SECONDS / TAKTOLINO_BENCH_ROUNDS)
 #include <algorithm>
@@ -186,8 +187,9 @@ struct ThreadFigure {
 };
 
 struct RunFigures {
-    double CpuPercent = 0;       // utime + stime, whole process
-    double WakeupsPerSecond = 0; // all threads
+    double CpuPercent = 0;         // utime + stime, whole process
+    double XServerCpuPercent = -1; // the window's X server, when there is one
+    double WakeupsPerSecond = 0;   // all threads
     std::vector<ThreadFigure> Threads;
     uint32_t LatencyFrames = 0;
     long Beats = -1;
@@ -198,6 +200,19 @@ struct Contender {
     std::vector<std::string> Command;
     bool Ours;
 };
+
+uint64_t Ticks(pid_t pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    if (stat.empty())
+        return 0;
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    uint64_t ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15)
+            ticks += std::stoull(field);
+    return ticks;
+}
 
 std::optional<RunFigures> Measure(const Contender& who, seconds length) {
     int out[2];
@@ -227,11 +242,18 @@ std::optional<RunFigures> Measure(const Contender& who, seconds length) {
     RunFigures figures;
     bool ready = !who.Ours;
     char line[256];
+    // The window's child names the process to sample (the program, not the script that started it).
+    pid_t sampled = pid;
+    int xserver = 0;
     while (!ready && std::fgets(line, sizeof line, childOut)) {
         int tid = 0;
         char label[64];
         unsigned latency = 0;
-        if (std::sscanf(line, "thread %d %63s", &tid, label) == 2)
+        if (std::sscanf(line, "measure %d", &tid) == 1)
+            sampled = tid;
+        else if (std::sscanf(line, "xserver %d", &xserver) == 1)
+            continue;
+        else if (std::sscanf(line, "thread %d %63s", &tid, label) == 2)
             labels[tid] = label;
         else if (std::sscanf(line, "latency %u", &latency) == 1)
             figures.LatencyFrames = latency;
@@ -241,12 +263,16 @@ std::optional<RunFigures> Measure(const Contender& who, seconds length) {
     std::optional<RunFigures> result;
     if (ready) {
         std::this_thread::sleep_for(WarmUp);
-        const ProcessSample a = Sample(pid);
+        const ProcessSample a = Sample(sampled);
+        const uint64_t xa = xserver ? Ticks(xserver) : 0;
         const auto t0 = steady_clock::now();
         std::this_thread::sleep_for(length);
-        const ProcessSample b = Sample(pid);
+        const ProcessSample b = Sample(sampled);
+        const uint64_t xb = xserver ? Ticks(xserver) : 0;
         const double wall = duration<double>(steady_clock::now() - t0).count();
         figures.CpuPercent = 100.0 * (b.Ticks - a.Ticks) / sysconf(_SC_CLK_TCK) / wall;
+        if (xserver)
+            figures.XServerCpuPercent = 100.0 * (xb - xa) / sysconf(_SC_CLK_TCK) / wall;
         for (const auto& [tid, end] : b.Tasks) {
             auto start = a.Tasks.find(tid);
             if (start == a.Tasks.end())
@@ -337,6 +363,15 @@ int main(int argc, char** argv) {
     contenders.push_back({"ours, clicking (audio path), 120 BPM", {self, "--run", "running"}, true});
     contenders.push_back({"ours, stopped (stream open)", {self, "--run", "stopped"}, true});
     contenders.push_back({"ours, timer path (MIDI, no port), 120 BPM", {self, "--run", "timer"}, true});
+    if (::access("/usr/bin/Xvfb", X_OK) == 0 && ::access("/usr/bin/xdotool", X_OK) == 0) {
+        contenders.push_back({"window, clicking (audio path), 120 BPM",
+                              {"/bin/bash", WINDOW_COST_CHILD, TAKTOLINO_PROGRAM, "running"},
+                              true});
+        contenders.push_back(
+            {"window, stopped", {"/bin/bash", WINDOW_COST_CHILD, TAKTOLINO_PROGRAM, "stopped"}, true});
+    } else {
+        std::printf("window: skipped, Xvfb or xdotool is not installed\n");
+    }
 
     std::printf("Engine cost on the JACK dummy server: %d rounds x %d s each, alternating, after %lld s "
                 "warm-up\n",
@@ -371,6 +406,12 @@ int main(int argc, char** argv) {
         medianFineCpu[who.Name] = Of(fine).Median;
         std::printf("%-44s | %5.2f [%4.2f-%4.2f]%16s | %10.0f | %6.3f\n", who.Name.c_str(), c.Median, c.Low,
                     c.High, "", Of(wake).Median, medianFineCpu[who.Name]);
+        if (list.front().XServerCpuPercent >= 0) {
+            std::vector<double> x;
+            for (const auto& r : list)
+                x.push_back(r.XServerCpuPercent);
+            std::printf("%-44s | %5.2f (not counted above)\n", "  its X server (Xvfb)", Of(x).Median);
+        }
     }
 
     std::printf("\nPer thread (median over the rounds): CPU %% from schedstat / wake-ups per second\n");
@@ -415,20 +456,29 @@ int main(int argc, char** argv) {
     };
     ratioLine("ours, clicking (audio path), 120 BPM", 0.6);
     ratioLine("ours, timer path (MIDI, no port), 120 BPM", 0.7);
-    const auto& stopped = runs["ours, stopped (stream open)"];
-    if (!stopped.empty()) {
-        std::vector<double> own, beyond;
+    ratioLine("window, clicking (audio path), 120 BPM", 0.8);
+    for (const char* name : {"ours, stopped (stream open)", "window, stopped"}) {
+        const auto& stopped = runs[name];
+        if (stopped.empty())
+            continue;
+        std::vector<double> own, beyond, beyondWake, cpu;
         for (const auto& r : stopped) {
             own.push_back(OwnWakeups(r));
             const ThreadFigure* callback = CallbackThread(r);
             beyond.push_back(ThreadsCpu(r) - (callback ? callback->CpuPercent : 0.0));
+            beyondWake.push_back(r.WakeupsPerSecond - (callback ? callback->WakeupsPerSecond : 0.0));
+            cpu.push_back(r.CpuPercent);
         }
-        const Spread w = Of(own), b = Of(beyond);
-        std::printf("  stopped: wake-ups of our own threads %.2f/s median, %.2f/s max (goal 0): %s\n",
+        const Spread w = Of(own), b = Of(beyond), bw = Of(beyondWake), c = Of(cpu);
+        std::printf("  %s: wake-ups of our own named threads %.2f/s median, %.2f/s max (goal 0): %s\n", name,
                     w.Median, w.High, w.High == 0 ? "holds" : "MISSED");
-        std::printf("  stopped: CPU beyond the stream callback thread %.3f points median, %.3f max "
+        std::printf("  %s: wake-ups beyond the stream callback thread %.1f/s median, %.1f/s max\n", name,
+                    bw.Median, bw.High);
+        std::printf("  %s: CPU beyond the stream callback thread %.3f points median, %.3f max "
                     "(goal <= 0.05): %s\n",
-                    b.Median, b.High, b.High <= 0.05 ? "holds" : "MISSED");
+                    name, b.Median, b.High, b.High <= 0.05 ? "holds" : "MISSED");
+        std::printf("  %s: CPU %.3f %% median (goal <= 0.5): %s\n", name, c.Median,
+                    c.Median <= 0.5 ? "holds" : "MISSED");
     }
     return 0;
 }

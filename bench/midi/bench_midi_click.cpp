@@ -1,8 +1,9 @@
 // Measures the MIDI click of the metronome thread's own loop (engine::TTaktolinoPortaudioThread with
 // MIDI output) over 100 beat intervals at 120 and 250 BPM: when each note on leaves the program (the
 // send point, the short-message call to the MIDI services) and, separately, when the JACK dummy
-// server hands it to a receiving port. JACK moves MIDI at period boundaries (512 frames, 11.6 ms),
-// so the receiver's timing shows that quantisation on top of ours.
+// server hands it to a receiving port. The receiver is an RtMidi port, which hands each message on
+// at its period's boundary (512 frames, 11.6 ms): its timing shows that quantisation on top of ours
+// (bench_midi_jack_jitter measures the frames themselves).
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -59,6 +60,12 @@ public:
         if ((message & 0xFF) == NoteOn10 && (message >> 16 & 0xFF) != 0)
             Sent.Add(Clock::now());
         return TRtMidiSystem::OutShortMsg(handle, message);
+    }
+    platform::TMidiResult OutShortMsgAt(platform::TMidiHandle handle, uint32_t message,
+                                        platform::TMonotonicTime due) override {
+        if ((message & 0xFF) == NoteOn10 && (message >> 16 & 0xFF) != 0)
+            Sent.Add(Clock::now());
+        return TRtMidiSystem::OutShortMsgAt(handle, message, due);
     }
     TSendLog Sent;
 };
@@ -147,21 +154,7 @@ void ReportDelivery(const std::vector<Clock::time_point>& sent,
 void Measure(uint16_t bpm, TTimedMidiSystem& system, TReceiver& receiver) {
     system.Sent.Clear();
     receiver.Clear();
-    engine::ResetMetronomeState();
-    engine::Set(engine::BPM, bpm);
-    engine::Set(engine::BeatsPerBar, 4);
-    engine::Set(engine::ClickDevice, engine::cdMidi);
-    {
-        engine::TNewThreadManager manager;
-        engine::TTaktolinoPortaudioThread thread(manager, &engine::AudioStreamCallback, true);
-        engine::Set(engine::MetronomeRunning, true);
-        thread.Resume();
-        const auto limit = Clock::now() + Beats * engine::TBeatSchedule::Interval(bpm) + seconds(5);
-        while (system.Sent.Count() < Beats && Clock::now() < limit)
-            std::this_thread::sleep_for(milliseconds(10));
-        engine::Set(engine::MetronomeRunning, false);
-        thread.Suspend();
-    }
+    midibench::RunMidiClick(bpm, Beats, [&] { return system.Sent.Count() >= Beats; });
     std::this_thread::sleep_for(milliseconds(200)); // the last periods of the server
     engine::ResetMetronomeState();
 

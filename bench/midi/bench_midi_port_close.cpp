@@ -53,7 +53,8 @@ void Measure(bool busy, int index, TTimedMidiSystem& system) {
     if (busy)
         metronome = std::thread([&] {
             for (long beat = 0; !done.load(); ++beat) {
-                midi::SendMidiClick(output, midi::MidiOutputSelection(), beat % 4 == 0, {});
+                midi::SendMidiClick(output, midi::MidiOutputSelection(), beat % 4 == 0, {},
+                                    platform::TMonotonicClock::now());
                 beats.store(beat + 1);
             }
         });

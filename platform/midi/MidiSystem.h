@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Sync.h"
+
 namespace platform {
 
 // The system's MIDI services in the shape the MIDI layer calls them: ports by number, an opaque handle
@@ -82,6 +84,12 @@ public:
     virtual TMidiResult OutClose(TMidiHandle handle) = 0;
     // Any ordinary thread; calls on the same handle from several threads are serialised by a lock.
     virtual TMidiResult OutShortMsg(TMidiHandle handle, uint32_t message) = 0;
+    // The same for a message due at `due` (a beat of the metronome): services that can place it on a
+    // clock of their own put it there, a fixed time later; the others send it now.
+    virtual TMidiResult OutShortMsgAt(TMidiHandle handle, uint32_t message, TMonotonicTime due) {
+        (void)due;
+        return OutShortMsg(handle, message);
+    }
 
     virtual uint32_t InGetNumDevs() = 0;
     virtual TMidiResult InGetDevCaps(uint32_t port, TMidiCaps& caps) = 0;

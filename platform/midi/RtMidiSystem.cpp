@@ -8,7 +8,7 @@
 #include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
 
-#include "JackMidiIn.h"
+#include "JackMidiClient.h"
 #include "MidiInPort.h"
 #include "platform/AudioLibraries.h"
 
@@ -124,6 +124,7 @@ struct TOutPort {
     std::mutex SendMutex;
     TRtErrors Errors;
     std::unique_ptr<RtMidiOut> Out;
+    TJackMidiOut* Jack = nullptr; // owned by the client
 
     TMidiHandle Handle() { return static_cast<TMidiHandle>(reinterpret_cast<uintptr_t>(this)); }
     static TOutPort* FromHandle(TMidiHandle handle) {
@@ -133,12 +134,12 @@ struct TOutPort {
 
 // An open input port. On the ALSA sequencer RtMidi reads on a thread of its own and calls Received
 // there. On JACK, RtMidi would call it on JACK's process thread after growing a vector for the bytes,
-// so a client of our own (TJackMidiIn) takes its place and delivers on an ordinary thread.
+// so a port of our own client (TJackMidiIn) takes its place and delivers on an ordinary thread.
 struct TInPort : TMidiInPort {
     using TMidiInPort::TMidiInPort;
     TRtErrors Errors;
     std::unique_ptr<RtMidiIn> In;
-    std::unique_ptr<TJackMidiIn> Jack;
+    TJackMidiIn* Jack = nullptr; // owned by the client
 
     static TInPort* FromHandle(TMidiHandle handle) {
         return static_cast<TInPort*>(TMidiInPort::FromHandle(handle));
@@ -161,7 +162,9 @@ struct TRtMidiSystem::TLister {
     std::vector<std::string> Names;
 };
 
-TRtMidiSystem::TRtMidiSystem() : outputs_(std::make_unique<TLister>()), inputs_(std::make_unique<TLister>()) {
+TRtMidiSystem::TRtMidiSystem()
+    : outputs_(std::make_unique<TLister>()), inputs_(std::make_unique<TLister>()),
+      jack_(std::make_unique<TJackMidiClient>()) {
     inputs_->Input = true;
 }
 
@@ -182,6 +185,11 @@ uint32_t TRtMidiSystem::Count(TLister& lister) {
     lister.Names.clear();
     if (backend == TBackend::None)
         return 0;
+    if (backend == TBackend::Jack) {
+        // Our client lists them: RtMidi would keep a client of its own active for it.
+        lister.Names = jack_->ListPorts(lister.Input);
+        return static_cast<uint32_t>(lister.Names.size());
+    }
     if (!lister.Midi) {
         Guarded(lister.Errors, [&] {
             if (lister.Input)
@@ -226,6 +234,12 @@ TMidiResult TRtMidiSystem::OutOpen(TMidiHandle& handle, uint32_t port) {
     if (name.empty())
         return MidiErrBadDeviceId;
     auto open = std::make_unique<TOutPort>();
+    if (Backend() == TBackend::Jack) {
+        const TMidiResult result = jack_->OpenOutput(name, open->Jack);
+        if (result == MidiNoError)
+            handle = open.release()->Handle();
+        return result;
+    }
     {
         std::lock_guard lock(mutex_);
         if (!idleOutputs_.empty()) {
@@ -255,6 +269,7 @@ TMidiResult TRtMidiSystem::OutClose(TMidiHandle handle) {
     if (handle == NoMidiHandle)
         return MidiErrInvalidHandle;
     std::unique_ptr<TOutPort> port(TOutPort::FromHandle(handle));
+    jack_->CloseOutput(port->Jack);
     if (port->Out) {
         const TMidiResult result = Guarded(port->Errors, [&] { port->Out->closePort(); });
         if (result != MidiNoError)
@@ -266,6 +281,15 @@ TMidiResult TRtMidiSystem::OutClose(TMidiHandle handle) {
 }
 
 TMidiResult TRtMidiSystem::OutShortMsg(TMidiHandle handle, uint32_t message) {
+    return Send(handle, message, 0);
+}
+
+TMidiResult TRtMidiSystem::OutShortMsgAt(TMidiHandle handle, uint32_t message, TMonotonicTime due) {
+    return Send(handle, message,
+                std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch()).count());
+}
+
+TMidiResult TRtMidiSystem::Send(TMidiHandle handle, uint32_t message, int64_t dueNs) {
     if (handle == NoMidiHandle)
         return MidiErrInvalidHandle;
     const uint8_t bytes[3] = {static_cast<uint8_t>(message), static_cast<uint8_t>(message >> 8),
@@ -274,6 +298,8 @@ TMidiResult TRtMidiSystem::OutShortMsg(TMidiHandle handle, uint32_t message) {
     if (size == 0)
         return MidiErrInvalidParam;
     TOutPort* port = TOutPort::FromHandle(handle);
+    if (port->Jack)
+        return port->Jack->Send(bytes, size, dueNs) ? MidiNoError : MidiErrNotReady;
     std::lock_guard lock(port->SendMutex);
     return Guarded(port->Errors, [&] { port->Out->sendMessage(bytes, size); });
 }
@@ -298,9 +324,8 @@ TMidiResult TRtMidiSystem::InOpen(TMidiHandle& handle, uint32_t port, TMidiInPro
     TMidiResult result = MidiNoError;
     if (Backend() == TBackend::Jack) {
         TInPort* port = open.get();
-        result = TJackMidiIn::Open(
-            ClientName, "Taktolino in", name,
-            [port](const uint8_t* bytes, std::size_t size) { port->Deliver(bytes, size); }, open->Jack);
+        result = jack_->OpenInput(
+            name, [port](const uint8_t* bytes, std::size_t size) { port->Deliver(bytes, size); }, open->Jack);
     } else {
         result = Guarded(open->Errors, [&] {
             open->In = std::make_unique<RtMidiIn>(ApiOf(Backend()), ClientName);
@@ -350,7 +375,7 @@ TMidiResult TRtMidiSystem::InClose(TMidiHandle handle) {
         return result;
     // Ending the RtMidi object or the JACK client ends their threads, so no delivery outlives the port.
     port->In.reset();
-    port->Jack.reset();
+    jack_->CloseInput(port->Jack);
     delete port;
     return MidiNoError;
 }

@@ -11,10 +11,12 @@ class RtMidiOut;
 
 namespace platform {
 
-// The MIDI services on RtMidi: the ALSA sequencer when it can be opened, else JACK MIDI when a server
-// runs, else no ports at all. An input port on JACK is a client of our own (TJackMidiIn). Product names are
-// RtMidi's port names. Nothing is printed: the probes run with the audio libraries silenced and every RtMidi
-// object reports to an error callback.
+class TJackMidiClient;
+
+// The MIDI services: RtMidi on the ALSA sequencer when it can be opened, else our own JACK client
+// (TJackMidiClient) when a server runs, else no ports at all. Product names are RtMidi's port names, and
+// on JACK the ports' full names, as RtMidi gives them. Nothing is printed: the probes run with the audio
+// libraries silenced and every RtMidi object reports to an error callback.
 //
 // Port numbers refer to the names seen by the last count; opening looks the name up afresh, so a port
 // that came or went in between does not shift the others.
@@ -33,6 +35,8 @@ public:
     TMidiResult OutOpen(TMidiHandle& handle, uint32_t port) override;
     TMidiResult OutClose(TMidiHandle handle) override;
     TMidiResult OutShortMsg(TMidiHandle handle, uint32_t message) override;
+    // On JACK the message goes out at its frame, a fixed latency after `due`.
+    TMidiResult OutShortMsgAt(TMidiHandle handle, uint32_t message, TMonotonicTime due) override;
 
     uint32_t InGetNumDevs() override;
     TMidiResult InGetDevCaps(uint32_t port, TMidiCaps& caps) override;
@@ -50,6 +54,7 @@ private:
     struct TLister;
 
     uint32_t Count(TLister& lister);
+    TMidiResult Send(TMidiHandle handle, uint32_t message, int64_t dueNs);
     TMidiResult Caps(TLister& lister, uint32_t port, TMidiCaps& caps);
     // The name of a listed port; empty when the number is not listed.
     std::string ListedName(TLister& lister, uint32_t port);
@@ -63,6 +68,7 @@ private:
     // ring buffer before it closes its JACK client, so deleting one can pull the buffer from under
     // JACK's process thread.
     std::vector<std::unique_ptr<RtMidiOut>> idleOutputs_;
+    std::unique_ptr<TJackMidiClient> jack_;
 };
 
 } // namespace platform

@@ -64,16 +64,21 @@ class Xvfb:
 
 
 class Program:
-    """One run of the program from its own portable copy, so its settings file lands beside that copy."""
+    """One run of the program from its own portable copy, so its settings file lands beside that copy;
+    or of an `installed` executable as it is, its settings in a configuration folder of the run's own."""
 
-    def __init__(self, build_dir, display, scale="1", jack_server=None, native_windows=False):
+    def __init__(self, build_dir, display, scale="1", jack_server=None, native_windows=False, installed=None):
         self.root = tempfile.mkdtemp(prefix="taktolino-e2e-")
         self.bin = os.path.join(self.root, "bin")
         self.work = os.path.join(self.root, "work")
-        os.makedirs(self.bin)
         os.makedirs(self.work)
-        shutil.copy(os.path.join(build_dir, "app", "taktolino"), self.bin)
-        open(os.path.join(self.bin, "taktolino.portable"), "w").close()
+        if installed:
+            self.executable = installed
+        else:
+            os.makedirs(self.bin)
+            shutil.copy(os.path.join(build_dir, "app", "taktolino"), self.bin)
+            open(os.path.join(self.bin, "taktolino.portable"), "w").close()
+            self.executable = os.path.join(self.bin, "taktolino")
         self.env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=scale,
                         TAKTOLINO_AUDIO_HOST="JACK", JACK_NO_START_SERVER="1",
                         XDG_CONFIG_HOME=os.path.join(self.root, "config"))
@@ -91,7 +96,7 @@ class Program:
 
     def start(self):
         self.started = time.monotonic()
-        self.process = subprocess.Popen([os.path.join(self.bin, "taktolino")], cwd=self.work, env=self.env,
+        self.process = subprocess.Popen([self.executable], cwd=self.work, env=self.env,
                                         stdout=subprocess.DEVNULL, stderr=open(self.stderr_path, "w"))
         self.window = self.wait_for_window(TITLE)
         self.shown_after = time.monotonic() - self.started
@@ -263,6 +268,45 @@ def check_tempo(gaps, expected, sanitized, what):
     return check(bool(gaps) and all(g == expected for g in gaps), f"{what} ({gaps})")
 
 
+def check_clicks_at_130_in_3_4(p, ports, sounds, sanitized, while_running=None):
+    """Starts the click by Space with jack_rec recording the program's first port, stops it, and checks
+    that the clicks are 20354 frames apart, the accent on beat 1 of each bar of 3. `while_running` is
+    called once, in the first recording, while the click runs."""
+    xrun_log = os.environ.get("TAKTOLINO_JACK_LOG", "")
+    for attempt in range(3):
+        record = os.path.join(p.root, f"click{attempt}.wav")
+        xruns_before = count_xruns(xrun_log)
+        recorder = subprocess.Popen(["jack_rec", "-f", record, "-d", "6", "-b", "16"] + ports[:1],
+                                    env=p.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+        p.keys("space")
+        time.sleep(2.2)
+        if attempt == 0 and while_running:
+            while_running()
+        time.sleep(1.5)
+        p.keys("space")
+        recorder.wait(timeout=15)
+        xruns = count_xruns(xrun_log) - xruns_before
+        onsets = click_onsets(read_wav(record), sounds)
+        gaps = [b[0] - a[0] for a, b in zip(onsets, onsets[1:])]
+        kinds = [k for _, k in onsets]
+        exact = len(onsets) >= 6 and all(g == 20354 for g in gaps)
+        # A cycle the server dropped shifts the clicks after it; only then is a recording retried.
+        if exact or xruns == 0:
+            break
+        print(f"note: the JACK server dropped {xruns} cycles of the program during recording {attempt + 1}"
+              f" (machine overloaded; gaps {gaps}): recording again")
+    check(len(onsets) >= 6, f"{len(onsets)} clicks recorded")
+    if exact or xruns == 0:
+        check_tempo(gaps, 20354, sanitized, "clicks 20354 frames apart at 130 BPM")
+        # The first start begins the bar; a later one goes on where the last stop left it.
+        first = 0 if attempt == 0 else (kinds.index("ClickHigh") if "ClickHigh" in kinds else -1)
+        check(first >= 0 and all((k == "ClickHigh") == ((i - first) % 3 == 0) for i, k in enumerate(kinds)),
+              f"the accent falls on beat 1 of every bar of 3 ({kinds})")
+    else:
+        UNJUDGED.append(f"tempo and accent: dropped JACK cycles in each of 3 recordings (gaps {gaps})")
+
+
 def main():
     build_dir = os.path.abspath(sys.argv[1])
     shots = os.path.abspath(sys.argv[2])
@@ -285,44 +329,16 @@ def main():
             ports = [port for port in jack_output_ports(p.env) if port not in before]
             check(len(ports) == 2, f"the program's two JACK output ports appear ({ports})")
             p.keys("shift+Right", "Up")  # 130 BPM, 3/4
-            xrun_log = os.environ.get("TAKTOLINO_JACK_LOG", "")
-            for attempt in range(3):
-                record = os.path.join(p.root, f"click{attempt}.wav")
-                xruns_before = count_xruns(xrun_log)
-                recorder = subprocess.Popen(["jack_rec", "-f", record, "-d", "6", "-b", "16"] + ports[:1],
-                                            env=p.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                time.sleep(0.5)
-                p.keys("space")
-                time.sleep(2.2)
-                if attempt == 0:
-                    shot = os.path.join(shots, "window-96.png")
-                    check(p.screenshot(shot), "screenshot while running at 96 ppi")
-                    # 3/4: lamps 140 apart, 134 wide, from 8 in the top panel at 6, 6.
-                    colours = [pixel(shot, 6 + 8 + k * 140 + 67, 6 + 8 + 25) for k in range(3)]
-                    lit = [c for c in colours if c in ((255, 0, 0), (255, 255, 0))]
-                    check(len(lit) == 1, f"one lamp is lit while running ({colours})")
-                time.sleep(1.5)
-                p.keys("space")
-                recorder.wait(timeout=15)
-                xruns = count_xruns(xrun_log) - xruns_before
-                onsets = click_onsets(read_wav(record), sounds)
-                gaps = [b[0] - a[0] for a, b in zip(onsets, onsets[1:])]
-                kinds = [k for _, k in onsets]
-                exact = len(onsets) >= 6 and all(g == 20354 for g in gaps)
-                # A cycle the server dropped shifts the clicks after it; only then is a recording retried.
-                if exact or xruns == 0:
-                    break
-                print(f"note: the JACK server dropped {xruns} cycles of the program during recording {attempt + 1}"
-                      f" (machine overloaded; gaps {gaps}): recording again")
-            check(len(onsets) >= 6, f"{len(onsets)} clicks recorded")
-            if exact or xruns == 0:
-                check_tempo(gaps, 20354, sanitized, "clicks 20354 frames apart at 130 BPM")
-                # The first start begins the bar; a later one goes on where the last stop left it.
-                first = 0 if attempt == 0 else (kinds.index("ClickHigh") if "ClickHigh" in kinds else -1)
-                check(first >= 0 and all((k == "ClickHigh") == ((i - first) % 3 == 0) for i, k in enumerate(kinds)),
-                      f"the accent falls on beat 1 of every bar of 3 ({kinds})")
-            else:
-                UNJUDGED.append(f"tempo and accent: dropped JACK cycles in each of 3 recordings (gaps {gaps})")
+
+            def lamps_while_running():
+                shot = os.path.join(shots, "window-96.png")
+                check(p.screenshot(shot), "screenshot while running at 96 ppi")
+                # 3/4: lamps 140 apart, 134 wide, from 8 in the top panel at 6, 6.
+                colours = [pixel(shot, 6 + 8 + k * 140 + 67, 6 + 8 + 25) for k in range(3)]
+                lit = [c for c in colours if c in ((255, 0, 0), (255, 255, 0))]
+                check(len(lit) == 1, f"one lamp is lit while running ({colours})")
+
+            check_clicks_at_130_in_3_4(p, ports, sounds, sanitized, lamps_while_running)
             # The close button: the 75 x 24 window at 4, 348 that is mapped.
             candidates = [w for w in p.tree() if w[:4] == (75, 24, 4, 348)]
             viewable = [w for w in candidates

@@ -16,11 +16,13 @@ class CountingSink : public TTimerClickSink {
 public:
     void MidiClick(const TMidiBeatClick& click) override {
         Accents.push_back(click.Voice == rhythm::TVoice::Accent);
+        MidiDue.push_back(click.Due);
     }
     void SpeakerTone(uint32_t frequencyHz, uint32_t, platform::TMonotonicTime) override {
         Accents.push_back(frequencyHz == 2999);
     }
     std::vector<bool> Accents;
+    std::vector<platform::TMonotonicTime> MidiDue;
 };
 
 } // namespace
@@ -97,6 +99,19 @@ INSTANTIATE_TEST_SUITE_P(
                       TimerTempoChange{"fasterPastDue25to250", 25, 1000, 250, {0, 1000, 1240, 1480}},
                       TimerTempoChange{"slower250to25", 250, 300, 25, {0, 240, 2640, 5040}}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// The MIDI services place a beat by its due time (JACK: at its frame): a pass that wakes late must
+// still hand over the grid's time, not its own.
+TEST_F(TimerSchedule, AMidiBeatCarriesItsDueTimeNotTheTimeOfALatePass) {
+    Set(ClickDevice, cdMidi);
+    Start(173, 4);
+    const nanoseconds interval = TBeatSchedule::Interval(173);
+    thread_->RunTimerPath(T0);
+    thread_->RunTimerPath(T0 + interval + milliseconds(3));
+    thread_->RunTimerPath(T0 + 2 * interval + microseconds(40));
+    pump_.DeliverPostedMessages();
+    EXPECT_EQ(sink_.MidiDue, (std::vector<TMonotonicTime>{T0, T0 + interval, T0 + 2 * interval}));
+}
 
 // Audio for 100 buffers, MIDI up to buffer 250, audio again to 380: the beat goes on 1, 2, 3, 4, 1, ... with
 // one message per click, and each path starts one beat after the other's last beat was heard.

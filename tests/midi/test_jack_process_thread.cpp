@@ -1,5 +1,6 @@
 // JACK's process thread runs the whole JACK graph, the program's own audio click included: while our
-// MIDI input receives there, nothing on that thread may allocate. The call that starts reading a
+// MIDI input receives and our output sends timed clicks there (one client carries both), nothing on
+// that thread may allocate. The call that starts reading a
 // port's events each period is wrapped here to count the allocations of that thread from one period
 // to the next.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <rtmidi/RtMidi.h>
 
 #include "../engine/AllocationCounter.h"
+#include "JackMidiMonitor.h"
 #include "midi/SharedDevices.h"
 #include "platform/AudioLibraries.h"
 #include "platform/midi/RtMidiSystem.h"
@@ -26,7 +28,8 @@ std::atomic<long> periods{0};
 std::atomic<long> allocations{0};
 } // namespace
 
-// Only our input reads MIDI events in this program: the test's keyboard is an RtMidi output.
+// Our input reads MIDI events in this program, and the test's monitor (allocation-free, on its own
+// thread, counted alike): the test's keyboard is an RtMidi output.
 extern "C" uint32_t jack_midi_get_event_count(void* portBuffer) {
     using TReal = uint32_t (*)(void*);
     static const auto real = reinterpret_cast<TReal>(dlsym(RTLD_NEXT, "jack_midi_get_event_count"));
@@ -51,7 +54,7 @@ void WaitFor(const std::atomic<long>& counter, long count) {
 
 } // namespace
 
-TEST(JackProcessThread, ReceivingMidiInputAllocatesNothingThere) {
+TEST(JackProcessThread, ReceivingMidiInputAndSendingTimedOutputAllocatesNothingThere) {
     if (!enginetest::AllocationCountingAvailable())
         GTEST_SKIP() << "ThreadSanitizer replaces operator new; counted in the other builds";
     platform::SilenceAudioLibraryMessages();
@@ -74,6 +77,16 @@ TEST(JackProcessThread, ReceivingMidiInputAllocatesNothingThere) {
     ASSERT_GE(index, 0) << "the input list does not show the test's port";
     input.Open(index);
     ASSERT_NE(input.GetHandle(index), platform::NoMidiHandle) << "result " << input.MidiResult;
+    testsupport::TJackMidiMonitor synth("TaktolinoSynth", 1024);
+    ASSERT_TRUE(synth.Open());
+    midi::TMidiOutput& output = midi::MidiOutput();
+    int out = -1;
+    for (int i = 0; i < output.Devices.Count(); ++i)
+        if (output.Devices.Strings(i) == synth.PortName())
+            out = i;
+    ASSERT_GE(out, 0) << "the output list does not show the test's port";
+    output.Open(out);
+    ASSERT_NE(output.GetHandle(out), platform::NoMidiHandle) << "result " << output.MidiResult;
 
     // A new connection carries data only from a later period on.
     while (shortMessages.load() == 0 && periods.load() < 1000) {
@@ -92,6 +105,11 @@ TEST(JackProcessThread, ReceivingMidiInputAllocatesNothingThere) {
         const long notes = shortMessages.load();
         const unsigned char note[] = {0x90, static_cast<unsigned char>(i % 128), 100};
         keyboard.sendMessage(note, sizeof note);
+        // Due now, a period ago and later: placed at their frames, late, or held for a later period.
+        output.SendAt(out, 0x99, 76, 100,
+                      steady_clock::now() - milliseconds(i % 3 == 1 ? 30 : 0) +
+                          milliseconds(i % 3 == 2 ? 40 : 0));
+        output.Send(out, 0x89, 77, 64);
         WaitFor(shortMessages, notes + 1);
         if (i % 50 == 0) {
             const long sysExes = sysExMessages.load();
@@ -101,9 +119,11 @@ TEST(JackProcessThread, ReceivingMidiInputAllocatesNothingThere) {
     }
     WaitFor(periods, periods.load() + 3); // the last period's count is taken at the next one
     input.Close(index);
+    output.Close(out);
     midi::FreeMidiDevices();
 
     EXPECT_GE(shortMessages.load(), before);
+    EXPECT_GE(synth.NoteOns(), 200u) << "the clicks did not all arrive";
     EXPECT_EQ(sysExMessages.load(), 4);
     EXPECT_EQ(allocations.load(), 0) << "over " << periods.load() << " periods";
 }

@@ -4,6 +4,9 @@
 #include "FakeMidiFixture.h"
 #include "midi/MidiClick.h"
 
+#include <chrono>
+#include <optional>
+
 using namespace midi;
 using namespace miditest;
 
@@ -46,8 +49,12 @@ class BeatClick : public ClickMessages, public ::testing::WithParamInterface<Bea
 
 TEST_P(BeatClick, StrikesItsNoteAndReleasesTheOtherOnEveryTickedPortAscending) {
     const BeatCase& c = GetParam();
-    SendMidiClick(MidiOutput(), Tick({0, 2}), c.Accent, c.Notes);
+    const platform::TMonotonicTime due = platform::TMonotonicClock::now() + std::chrono::milliseconds(7);
+    SendMidiClick(MidiOutput(), Tick({0, 2}), c.Accent, c.Notes, due);
     EXPECT_EQ(Sent(), (TSent{{0, c.On}, {0, c.Off}, {2, c.On}, {2, c.Off}}));
+    // Both messages of the beat carry its due time, so that JACK places them on its frame.
+    for (const auto& call : fake_.Calls("OutShortMsg"))
+        EXPECT_EQ(call.Due, std::optional(due)) << std::hex << call.Message;
     EXPECT_TRUE(Posted().empty());
 }
 
@@ -77,7 +84,10 @@ class VoiceClick : public ClickMessages, public ::testing::WithParamInterface<Vo
 // softer (three quarters of its velocity, rounded), a subdivision its own note alone.
 TEST_P(VoiceClick, SendsTheVoicesNoteAtItsVelocity) {
     const VoiceCase& c = GetParam();
-    SendMidiVoiceClick(MidiOutput(), Tick({1}), c.Voice, c.Notes);
+    const platform::TMonotonicTime due = platform::TMonotonicClock::now() + std::chrono::milliseconds(3);
+    SendMidiVoiceClick(MidiOutput(), Tick({1}), c.Voice, c.Notes, due);
+    for (const auto& call : fake_.Calls("OutShortMsg"))
+        EXPECT_EQ(call.Due, std::optional(due)) << std::hex << call.Message;
     EXPECT_EQ(Sent(), c.Sent);
 }
 
@@ -104,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ClickMessages, TickedButClosedPortIsSkipped) {
     MidiOutput().Close(1);
-    SendMidiClick(MidiOutput(), Tick({0, 1, 2}), true, {});
+    SendMidiClick(MidiOutput(), Tick({0, 1, 2}), true, {}, platform::TMonotonicClock::now());
     EXPECT_EQ(Sent(), (TSent{{0, Packed(153, 76, 127)},
                              {0, Packed(137, 77, 90)},
                              {2, Packed(153, 76, 127)},
@@ -174,8 +184,8 @@ TEST_F(FakeMidiFixture, WithoutOutputPortsNothingIsSentAndNothingRaises) {
     const std::vector<const TPortSelection*> selections = {&MidiOutputSelection(), &wider};
     for (const TPortSelection* ticked : selections) {
         EXPECT_NO_THROW({
-            SendMidiClick(output, *ticked, true, {});
-            SendMidiClick(output, *ticked, false, {});
+            SendMidiClick(output, *ticked, true, {}, platform::TMonotonicClock::now());
+            SendMidiClick(output, *ticked, false, {}, platform::TMonotonicClock::now());
             SilenceMidiOutputs(output, *ticked);
             StopMidiClick(output, *ticked, true, 76, 77);
             ForwardMidiInput(output, *ticked, 0, 153, 76, 127);

@@ -345,7 +345,7 @@ TEST_F(RealPorts, AnOutputClosedAndReopenedWhileClicksAreSentKeepsWorking) {
     std::atomic<long> beats{0};
     std::thread metronome([&] {
         for (long beat = 0; !done.load(); ++beat) {
-            SendMidiClick(MidiOutput(), MidiOutputSelection(), beat % 4 == 0, {});
+            SendMidiClick(MidiOutput(), MidiOutputSelection(), beat % 4 == 0, {}, steady_clock::now());
             beats.store(beat + 1);
         }
     });

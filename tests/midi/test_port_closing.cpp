@@ -49,7 +49,7 @@ TEST_F(PortClosing, AnOutputClosedWhileClicksAreSentTakesNoSendAfterItsClose) {
     std::atomic<long> beats{0};
     std::thread metronome([&] {
         for (long beat = 0; !done.load(); ++beat) {
-            SendMidiClick(output, MidiOutputSelection(), beat % 4 == 0, {});
+            SendMidiClick(output, MidiOutputSelection(), beat % 4 == 0, {}, platform::TMonotonicClock::now());
             beats.store(beat + 1);
         }
     });

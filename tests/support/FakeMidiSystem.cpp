@@ -29,13 +29,15 @@ void TFakeMidiSystem::Raise(const std::string& call, std::optional<uint32_t> por
     raises_[{call, port}] = true;
 }
 
-void TFakeMidiSystem::Record(const std::string& call, uint32_t port, TMidiResult result, uint32_t message) {
-    calls_.push_back({call, port, message, result});
+void TFakeMidiSystem::Record(const std::string& call, uint32_t port, TMidiResult result, uint32_t message,
+                             std::optional<TMonotonicTime> due) {
+    calls_.push_back({call, port, message, result, due});
 }
 
-TMidiResult TFakeMidiSystem::Scripted(const std::string& call, uint32_t port, uint32_t message) {
+TMidiResult TFakeMidiSystem::Scripted(const std::string& call, uint32_t port, uint32_t message,
+                                      std::optional<TMonotonicTime> due) {
     if (raises_.count({call, port}) || raises_.count({call, std::nullopt})) {
-        Record(call, port, MidiErrFailed, message);
+        Record(call, port, MidiErrFailed, message, due);
         throw std::runtime_error("scripted failure of " + call);
     }
     TMidiResult result = MidiNoError;
@@ -43,7 +45,7 @@ TMidiResult TFakeMidiSystem::Scripted(const std::string& call, uint32_t port, ui
         result = found->second;
     else if (auto any = failures_.find({call, std::nullopt}); any != failures_.end())
         result = any->second;
-    Record(call, port, result, message);
+    Record(call, port, result, message, due);
     return result;
 }
 
@@ -103,6 +105,16 @@ TMidiResult TFakeMidiSystem::OutShortMsg(TMidiHandle handle, uint32_t message) {
         return MidiErrInvalidHandle;
     }
     return Scripted("OutShortMsg", found->second, message);
+}
+
+TMidiResult TFakeMidiSystem::OutShortMsgAt(TMidiHandle handle, uint32_t message, TMonotonicTime due) {
+    std::lock_guard lock(mutex_);
+    const auto found = openOutputs_.find(static_cast<uintptr_t>(handle));
+    if (found == openOutputs_.end()) {
+        Record("OutShortMsg", 0, MidiErrInvalidHandle, message, due);
+        return MidiErrInvalidHandle;
+    }
+    return Scripted("OutShortMsg", found->second, message, due);
 }
 
 std::vector<uint32_t> TFakeMidiSystem::Sent(uint32_t port) const {

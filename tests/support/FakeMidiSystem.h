@@ -23,6 +23,8 @@ public:
         uint32_t Port = 0;    // the system's port number the call was about
         uint32_t Message = 0; // OutShortMsg only
         TMidiResult Result = MidiNoError;
+        // A timed short message (OutShortMsgAt, recorded as OutShortMsg): when it was due.
+        std::optional<TMonotonicTime> Due;
     };
 
     void AddOutputPort(const std::string& name);
@@ -51,6 +53,7 @@ public:
     TMidiResult OutOpen(TMidiHandle& handle, uint32_t port) override;
     TMidiResult OutClose(TMidiHandle handle) override;
     TMidiResult OutShortMsg(TMidiHandle handle, uint32_t message) override;
+    TMidiResult OutShortMsgAt(TMidiHandle handle, uint32_t message, TMonotonicTime due) override;
 
     uint32_t InGetNumDevs() override;
     TMidiResult InGetDevCaps(uint32_t port, TMidiCaps& caps) override;
@@ -70,8 +73,10 @@ private:
     };
 
     // Applies the script to a call and records it; returns the scripted failure or MidiNoError.
-    TMidiResult Scripted(const std::string& call, uint32_t port, uint32_t message = 0);
-    void Record(const std::string& call, uint32_t port, TMidiResult result, uint32_t message = 0);
+    TMidiResult Scripted(const std::string& call, uint32_t port, uint32_t message = 0,
+                         std::optional<TMonotonicTime> due = {});
+    void Record(const std::string& call, uint32_t port, TMidiResult result, uint32_t message = 0,
+                std::optional<TMonotonicTime> due = {});
     TMidiResult Caps(const char* call, const std::vector<std::string>& names, uint32_t port, TMidiCaps& caps);
     // The open input port of a handle, its number in `port`; null for a handle that is not open.
     TMidiInPort* Input(TMidiHandle handle, uint32_t& port);
