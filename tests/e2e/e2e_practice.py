@@ -112,7 +112,8 @@ class Page(Program):
     def ports(self, before):
         deadline = time.monotonic() + 5
         while time.monotonic() < deadline:
-            found = [port for port in jack_output_ports(self.env) if port not in before]
+            found = [port for port in jack_output_ports(self.env)
+                     if port not in before and port.startswith("PortAudio:")]
             if found:
                 return found
             time.sleep(0.2)
