@@ -44,13 +44,14 @@ def run(*args, env=None, timeout=20):
 
 
 class Xvfb:
-    def __init__(self, size="1600x1200"):
+    def __init__(self, size="1600x1200", args=()):
         self.size = size
+        self.args = list(args)
 
     def __enter__(self):
         read_fd, write_fd = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.size + "x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.size + "x24", "-nolisten", "tcp"] + self.args,
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:
