@@ -80,7 +80,6 @@ private:
     rhythm::TClickTrack track_;
     rhythm::TRhythmSequencer sequencer_;
 
-    int64_t bufferStart_ = 0; // the first frame of the next buffer, counted since construction
     bool clicking_ = false;   // the audio path had the beat in the previous buffer
     bool inBeat_ = false;     // a beat of this run has started: the grid goes on from its first frame
     bool ended_ = false;      // the trainer ended the session: nothing more until the next start
