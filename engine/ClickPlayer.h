@@ -80,10 +80,10 @@ private:
     rhythm::TClickTrack track_;
     rhythm::TRhythmSequencer sequencer_;
 
-    bool clicking_ = false;   // the audio path had the beat in the previous buffer
-    bool inBeat_ = false;     // a beat of this run has started: the grid goes on from its first frame
-    bool ended_ = false;      // the trainer ended the session: nothing more until the next start
-    int64_t gridOrigin_ = 0;  // before the run's first beat: the frame of the beat before it
+    bool clicking_ = false;  // the audio path had the beat in the previous buffer
+    bool inBeat_ = false;    // a beat of this run has started: the grid goes on from its first frame
+    bool ended_ = false;     // the trainer ended the session: nothing more until the next start
+    int64_t gridOrigin_ = 0; // before the run's first beat: the frame of the beat before it
 
     std::array<TPendingBeat, RingSize> pending_{};
     uint32_t pendingFirst_ = 0;
