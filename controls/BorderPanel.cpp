@@ -21,7 +21,7 @@ TBorderPanel::TBorderPanel(QWidget* owner) : QWidget(owner) {
 void TBorderPanel::SetMode(TComponentMode mode) {
     if (mode == MButton) {
         borderDirection_ = bdUp;
-        update();
+        Invalidate();
     }
     mode_ = mode;
 }
@@ -33,12 +33,12 @@ void TBorderPanel::SetColor(TColor color) {
 
 void TBorderPanel::SetFont(const platform::TFont& font) {
     if (StoreIfChanged(font_, font))
-        update();
+        Invalidate();
 }
 
 void TBorderPanel::SetCaption(const std::string& caption) {
     if (StoreIfChanged(caption_, caption))
-        update();
+        Invalidate();
 }
 
 void TBorderPanel::SetLEDstatus(bool on) {
@@ -50,12 +50,12 @@ void TBorderPanel::SetLEDstatus(bool on) {
 
 void TBorderPanel::SetColBorderFrame(TColor c) {
     if (StoreIfChanged(colBorderFrame_, c))
-        update();
+        Invalidate();
 }
 
 void TBorderPanel::SetColInnerFrame(TColor c) {
     if (StoreIfChanged(colInnerFrame_, c))
-        update();
+        Invalidate();
 }
 
 void TBorderPanel::SetBorderWidthNew(int value) {
@@ -72,36 +72,36 @@ void TBorderPanel::SetBorderWidthNew(int value) {
         if (child != nullptr && !child->isWindow() && (layout() == nullptr || layout()->indexOf(child) < 0))
             child->move(child->pos() + QPoint(shift, shift));
     }
-    update();
+    Invalidate();
 }
 
 void TBorderPanel::SetBorderFrameShow(bool show) {
     if (StoreIfChanged(borderFrameShow_, show))
-        update();
+        Invalidate();
 }
 
 void TBorderPanel::SetBorderInnerFrameShow(bool show) {
     if (StoreIfChanged(borderInnerFrameShow_, show))
-        update();
+        Invalidate();
 }
 
 void TBorderPanel::SetBorderDark(int value) {
     if (value < 0 || value == borderDark_)
         return;
     borderDark_ = value;
-    update();
+    Invalidate();
 }
 
 void TBorderPanel::SetBorderLight(int value) {
     if (StoreIfChanged(borderLight_, value))
-        update();
+        Invalidate();
 }
 
 void TBorderPanel::SetBorderDirection(TBorderDirection direction) {
     if (mode_ == MButton || direction == borderDirection_)
         return;
     borderDirection_ = direction;
-    update();
+    Invalidate();
 }
 
 TBorderLook TBorderPanel::Look() const {
@@ -135,9 +135,21 @@ void TBorderPanel::Paint(platform::TCanvas& canvas) const {
 }
 
 void TBorderPanel::paintEvent(QPaintEvent* /*event*/) {
+    // Faces are drawn once and kept, one per colour: a beat lamp goes back and forth between a few
+    // colours many times a second, and every repaint of the lamps and the digit that lie on the top
+    // panel needs the panel's face beneath them again.
     QPainter painter(this);
-    platform::TQtCanvas canvas(painter);
-    Paint(canvas);
+    faces_.Draw(painter, size(), color_, [this](platform::TCanvas& canvas) { Paint(canvas); });
+}
+
+void TBorderPanel::Invalidate() {
+    faces_.Clear();
+    update();
+}
+
+void TBorderPanel::RepaintNow() {
+    faces_.Clear();
+    repaint();
 }
 
 void TBorderPanel::enterEvent(QEnterEvent* event) {
@@ -151,7 +163,7 @@ void TBorderPanel::enterEvent(QEnterEvent* event) {
     savedFontColor_ = font_.Color;
     color_ = colHighlight_;
     font_.Color = colFontHighlight_;
-    update();
+    Invalidate();
 }
 
 void TBorderPanel::leaveEvent(QEvent* event) {
@@ -163,7 +175,7 @@ void TBorderPanel::leaveEvent(QEvent* event) {
         return;
     font_.Color = savedFontColor_;
     color_ = colorAtEntry_;
-    update();
+    Invalidate();
 }
 
 void TBorderPanel::mousePressEvent(QMouseEvent* event) {
@@ -176,7 +188,7 @@ void TBorderPanel::mousePressEvent(QMouseEvent* event) {
     colorAtPress_ = color_;
     color_ = Darken(color_, 20, borderWidth_);
     borderDirection_ = bdDown;
-    update();
+    Invalidate();
 }
 
 void TBorderPanel::mouseReleaseEvent(QMouseEvent* event) {
@@ -196,7 +208,7 @@ void TBorderPanel::mouseReleaseEvent(QMouseEvent* event) {
         color_ = colorAtEntry_;
         font_.Color = savedFontColor_;
     }
-    update();
+    Invalidate();
 }
 
 void TBorderPanel::keyPressEvent(QKeyEvent* event) {
@@ -218,12 +230,12 @@ bool TBorderPanel::DialogKey(int key, Qt::KeyboardModifiers modifiers) {
     const TColor saved = color_;
     if (mode_ == MButton) {
         color_ = colHighlight_;
-        repaint();
+        RepaintNow();
     }
     Click();
     if (mode_ == MButton) {
         color_ = saved;
-        repaint();
+        RepaintNow();
     }
     return true;
 }

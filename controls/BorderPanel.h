@@ -3,6 +3,7 @@
 #include "controls/BorderShading.h"
 #include "controls/NotifyEvent.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/canvas/KeptFaces.h"
 
 #include <QWidget>
 #include <string>
@@ -79,6 +80,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Every change of the face other than its colour goes through these: the kept faces are dropped.
+    void Invalidate();
+    void RepaintNow();
+
+    platform::TKeptFaces faces_{4};
     TComponentMode mode_ = MPanel;
     TColor color_ = platform::clBtnFace;
     platform::TFont font_;

@@ -19,12 +19,12 @@ void TDigitLed::SetColor(TColor color) {
 
 void TDigitLed::SetOnColor(TColor color) {
     if (StoreIfChanged(onColor_, color))
-        update();
+        Invalidate();
 }
 
 void TDigitLed::SetOffColor(TColor color) {
     if (StoreIfChanged(offColor_, color))
-        update();
+        Invalidate();
 }
 
 void TDigitLed::SetSegments(TBarSet segments) {
@@ -59,9 +59,15 @@ void TDigitLed::Paint(platform::TCanvas& canvas) const {
 }
 
 void TDigitLed::paintEvent(QPaintEvent* /*event*/) {
+    // One face per set of lit segments: while the metronome runs the display changes with every beat
+    // but shows only the few beat numbers of the bar.
     QPainter painter(this);
-    platform::TQtCanvas canvas(painter);
-    Paint(canvas);
+    faces_.Draw(painter, size(), state_.Segments, [this](platform::TCanvas& canvas) { Paint(canvas); });
+}
+
+void TDigitLed::Invalidate() {
+    faces_.Clear();
+    update();
 }
 
 } // namespace controls

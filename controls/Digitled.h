@@ -2,6 +2,7 @@
 
 #include "controls/DigitGeometry.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/canvas/KeptFaces.h"
 
 #include <QWidget>
 #include <string>
@@ -43,6 +44,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // A change of colour: the kept faces are dropped.
+    void Invalidate();
+
+    platform::TKeptFaces faces_{12};
     TColor color_ = platform::clBtnFace;
     TColor onColor_ = platform::clGreen;
     TColor offColor_ = platform::clBtnFace;

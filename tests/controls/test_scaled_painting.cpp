@@ -3,11 +3,14 @@
 #include "controls/BorderPanel.h"
 #include "controls/Digitled.h"
 #include "controls/GlowColBtn.h"
+#include "platform/canvas/KeptFaces.h"
+#include "platform/canvas/QtCanvas.h"
 #include "test_ledclock_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <cmath>
 #include <set>
@@ -160,6 +163,49 @@ TEST_P(ScaledPainting, LampBevelOnWholeDevicePixels) {
         EXPECT_EQ(shades.count(*colours.begin()), 1u) << "device row " << y << ": " << *colours.begin();
     }
     EXPECT_EQ(Colours(shown, face), std::set<TColor>{0xC0C0C0});
+}
+
+// A kept face is the picture drawn in place, pixel for pixel, wherever a fraction of a device pixel
+// puts the control; a face is drawn once per key and again only after a move by such a fraction.
+TEST_P(ScaledPainting, KeptFaceEqualsDrawingInPlace) {
+    int drawn = 0;
+    const auto paint = [&drawn](platform::TCanvas& canvas) {
+        ++drawn;
+        canvas.Brush.Color = 0xC0C0C0;
+        canvas.Brush.Style = platform::TBrushStyle::bsSolid;
+        canvas.FillRect(platform::TRect{0, 0, 31, 17});
+        canvas.Pen.Color = 0x404040;
+        canvas.Pen.Width = 1;
+        canvas.MoveTo(0, 16);
+        canvas.LineTo(30, 16);
+        canvas.LineTo(30, 0);
+        canvas.Brush.Color = 0x00FFFF;
+        canvas.Polygon({{4, 3}, {12, 3}, {14, 8}, {12, 13}, {4, 13}});
+    };
+    platform::TKeptFaces faces(2);
+    for (const double offset : {0.0, 0.25, 0.5, 0.75}) {
+        SCOPED_TRACE("offset " + std::to_string(offset));
+        const auto onScreen = [&](auto draw) {
+            QImage image(64, 40, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setTransform(QTransform::fromTranslate(3 + offset, 2 + offset).scale(Ratio(), Ratio()));
+            draw(painter);
+            return image;
+        };
+        const QImage direct = onScreen([&](QPainter& painter) {
+            platform::TQtCanvas canvas(painter);
+            paint(canvas);
+        });
+        drawn = 0;
+        for (int repaint = 0; repaint < 3; ++repaint) {
+            const QImage kept =
+                onScreen([&](QPainter& painter) { faces.Draw(painter, QSize(31, 17), 7, paint); });
+            ASSERT_EQ(kept, direct) << "repaint " << repaint;
+        }
+        EXPECT_EQ(drawn, 1);
+    }
+    EXPECT_EQ(faces.Count(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Densities, ScaledPainting, ::testing::Values(1.0, 1.25, 1.5, 2.0),
