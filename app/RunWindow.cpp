@@ -12,6 +12,12 @@
 namespace app {
 
 int RunWindow(int& argc, char** argv, bool showSongPage) {
+    // On X11 every repaint through shared memory waits for a reply from the X server before the next
+    // one: two more wake-ups a second for the clock alone, and per beat while clicking. The window's
+    // repaints are a lamp, the digit or the clock, small enough to send as they are. A user's own
+    // choice stands.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     platform::TApplication application(argc, argv);
     QApplication::setApplicationName("Taktolino"); // the title of the program's boxes
     // A German program: Qt's own buttons, dialogs and menus speak German whatever the desktop's locale.

@@ -35,7 +35,6 @@ QRect Box(int x, int y, int w, int h) {
 
 constexpr int RowHeight = 22;
 constexpr int RowStep = 26;
-constexpr int TickMilliseconds = 250;
 constexpr const char* SubdivisionCaptions[] = {"keine", "Achtel", "Triolen", "Sechzehntel", "Swing"};
 constexpr const char* LevelCaptions[] = {"Lautstärke", "Akzent",       "Gruppe",
                                          "Normal",     "Unterteilung", "Einzähler"};
@@ -220,7 +219,6 @@ void TPracticePage::BuildTimerGroup(QWidget& page) {
     StopAfter->setSpecialValueText("nie");
     StopAfter->setValue(settings_.StopAfterMinutes);
     TimeTicker = new platform::TTimer(&group);
-    TimeTicker->SetInterval(TickMilliseconds);
     TimeTicker->SetEnabled(false);
 }
 
@@ -343,9 +341,13 @@ void TPracticePage::Stopped() {
 
 void TPracticePage::Tick() {
     const platform::TMonotonicTime now = host_.Now();
-    TimeText->SetCaption(MinutesSeconds(timer_.Elapsed(now)));
-    if (timer_.StopDue(now, settings_.StopAfterMinutes))
+    const std::chrono::nanoseconds elapsed = timer_.Elapsed(now);
+    TimeText->SetCaption(MinutesSeconds(elapsed));
+    if (timer_.StopDue(now, settings_.StopAfterMinutes)) {
         host_.StopRunning();
+        return;
+    }
+    TimeTicker->SetInterval(static_cast<int>(UntilNextSecond(elapsed).count()));
 }
 
 void TPracticePage::Changed() {

@@ -24,6 +24,14 @@ bool TSessionTimer::StopDue(platform::TMonotonicTime now, uint8_t minutes) const
     return running_ && minutes != 0 && Elapsed(now) >= std::chrono::minutes(minutes);
 }
 
+std::chrono::milliseconds UntilNextSecond(std::chrono::nanoseconds elapsed) {
+    using namespace std::chrono;
+    // The margin keeps a timer that fires a little early from landing just before the change.
+    constexpr milliseconds Margin{5};
+    const nanoseconds intoSecond = elapsed % seconds(1);
+    return ceil<milliseconds>(seconds(1) - intoSecond) + Margin;
+}
+
 std::string MinutesSeconds(std::chrono::nanoseconds elapsed) {
     const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
     char text[32];

@@ -28,6 +28,10 @@ private:
     bool running_ = false;
 };
 
+// How long until the shown time next changes: just past the next whole second of `elapsed`, so the
+// display ticks once a second on the second instead of polling for it.
+std::chrono::milliseconds UntilNextSecond(std::chrono::nanoseconds elapsed);
+
 // Whole minutes and seconds, "mm:ss", minutes going past 99 as needed ("125:07").
 std::string MinutesSeconds(std::chrono::nanoseconds elapsed);
 

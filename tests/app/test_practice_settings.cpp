@@ -127,4 +127,13 @@ TEST(SessionTimer, MinutesSeconds) {
         EXPECT_EQ(app::MinutesSeconds(elapsed), text) << elapsed.count();
 }
 
+TEST(SessionTimer, NextTickJustPastTheNextWholeSecond) {
+    const std::vector<std::pair<std::chrono::nanoseconds, std::chrono::milliseconds>> cases{
+        {0ns, 1005ms}, {1ns, 1005ms},      {999ms, 6ms},         {999ms + 999999ns, 6ms},
+        {1s, 1005ms},  {1s + 1ms, 1004ms}, {61s + 250ms, 755ms},
+    };
+    for (const auto& [elapsed, wait] : cases)
+        EXPECT_EQ(app::UntilNextSecond(elapsed), wait) << elapsed.count();
+}
+
 } // namespace
