@@ -16,6 +16,7 @@
 #include <pa_jack.h>
 
 #include "EngineFixture.h"
+#include "JackPorts.h"
 #include "JackRecorder.h"
 #include "StatusRecorder.h"
 #include "engine/OutputDevices.h"
@@ -304,26 +305,13 @@ TEST_F(JackStream, SpeakerToneRecordedFromTheStreamKeepsItsGapsToTheFrame) {
 
 namespace {
 
-// The audio ports of a JACK client, "client:out_1" …
-std::vector<std::string> PortsOfClient(const std::string& client) {
-    std::vector<std::string> found;
-    jack_client_t* probe = jack_client_open("taktolino-port-probe", JackNoStartServer, nullptr);
-    if (!probe)
-        return {"(no JACK client could be opened)"};
-    if (const char** ports =
-            jack_get_ports(probe, ("^" + client + ":").c_str(), JACK_DEFAULT_AUDIO_TYPE, 0)) {
-        for (const char** port = ports; *port; ++port)
-            found.emplace_back(*port);
-        jack_free(ports);
-    }
-    jack_client_close(probe);
-    return found;
-}
+using testsupport::PortsOfClient;
 
 constexpr const char* JackDevice = "JACK Audio Connection Kit: system";
 
 // Watches the ports of one client come and go, from before a change to after it: the most it held at
-// once tells whether a second stream stood beside the first.
+// once tells whether a second stream stood beside the first. A port is known by its handle, as the
+// notice of its going may come when its name is gone or its slot holds a newer port.
 class TPortWatch {
 public:
     explicit TPortWatch(const std::string& client) : prefix_(client + ":") {
@@ -333,8 +321,9 @@ public:
         jack_set_port_registration_callback(probe_, &Registered, this);
         jack_activate(probe_);
         std::lock_guard lock(mutex_);
-        for (const std::string& port : PortsOfClient(client))
-            live_.insert(port);
+        for (const std::string& name : PortsOfClient(client))
+            if (const jack_port_t* port = jack_port_by_name(probe_, name.c_str()))
+                live_.insert(port);
         most_ = live_.size();
     }
     ~TPortWatch() {
@@ -355,21 +344,20 @@ private:
     static void Registered(jack_port_id_t id, int registered, void* arg) {
         auto* self = static_cast<TPortWatch*>(arg);
         const jack_port_t* port = jack_port_by_id(self->probe_, id);
-        const std::string name = port ? jack_port_name(port) : "";
-        if (!name.starts_with(self->prefix_))
-            return;
         std::lock_guard lock(self->mutex_);
-        if (registered)
-            self->live_.insert(name);
-        else
-            self->live_.erase(name);
+        if (!registered) {
+            self->live_.erase(port);
+            return;
+        }
+        if (port && std::string(jack_port_name(port)).starts_with(self->prefix_))
+            self->live_.insert(port);
         self->most_ = std::max(self->most_, self->live_.size());
     }
 
     std::string prefix_;
     jack_client_t* probe_ = nullptr;
     std::mutex mutex_;
-    std::set<std::string> live_;
+    std::set<const jack_port_t*> live_;
     std::size_t most_ = 0;
 };
 
