@@ -456,6 +456,27 @@ TEST_F(OutputDeviceChoice, NameNotThereFallsBackToStandard) {
     EXPECT_EQ(missingReports, 1u);
 }
 
+// A chosen device that is there but does not open (here: at a rate the server refuses) also gives way
+// to "Standard", told once; the attempt on "Standard" reports how it went.
+TEST_F(OutputDeviceChoice, DeviceThatDoesNotOpenGivesWayToStandard) {
+    ASSERT_TRUE(thread_->HandleThreadMessage(TThreadMessageObject("InitPortaudio", "")));
+    const double rate = thread_->Config->SampleRate;
+    thread_->Config->SampleRate = 12345;
+    ASSERT_TRUE(thread_->HandleThreadMessage(TThreadMessageObject("SelectOutputDevice", JackDevice)));
+    thread_->Config->SampleRate = rate;
+    pump_.DeliverPostedMessages();
+    std::vector<std::pair<std::string, std::string>> reports;
+    for (const auto& report : status_.Reports)
+        reports.emplace_back(report.Command, report.Code == paNoError ? "ok" : report.Text);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"InitPortaudio", "ok"},
+        {OutputDeviceMissingReport, JackDevice},
+        {"SelectOutputDevice", Pa_GetErrorText(paInvalidSampleRate)}};
+    EXPECT_EQ(reports, expected);
+    EXPECT_EQ(thread_->Config->OutputDeviceName, "");
+    EXPECT_EQ(thread_->Config->Stream, nullptr);
+}
+
 // Off the JACK server and back: on ALSA no port of ours is left on the server, and the beat message
 // delay follows the latency of the stream open now.
 TEST_F(OutputDeviceChoice, LatencyFollowsTheNewStream) {
