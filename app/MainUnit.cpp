@@ -20,6 +20,7 @@
 #include "engine/CustomPortaudioThread.h"
 #include "engine/Engine.h"
 #include "engine/MetronomeState.h"
+#include "engine/OutputDevices.h"
 #include "engine/Practice.h"
 #include "midi/MidiClick.h"
 #include "midi/PortSetup.h"
@@ -254,8 +255,12 @@ void TForm1::FormShow() {
     ui->BPMTrackBar->setFocus();
     if (engine::TTaktolinoPortaudioThread* thread = engine::PortAudioThread.load()) {
         thread->Resume();
+        // Taken at the initialisation that follows.
+        if (!practice_.OutputDevice.empty())
+            thread->SelectOutputDevice(practice_.OutputDevice);
         thread->InitAndOpenStream();
         thread->StartStream();
+        thread->ListOutputDevices();
     }
 }
 
@@ -280,6 +285,10 @@ void TForm1::CreatePracticePage() {
     };
     host.Beats = [] { return Get(engine::BeatsPerBar); };
     host.Now = [this] { return Clock(); };
+    host.SelectOutputDevice = [](const std::string& name) {
+        if (engine::TTaktolinoPortaudioThread* thread = engine::PortAudioThread.load())
+            thread->SelectOutputDevice(name);
+    };
     practicePage_ = std::make_unique<TPracticePage>(*PracticeSheet, BeatLamps, practice_, std::move(host));
     for (int n = 1; n <= 7; ++n)
         BeatLamps[n - 1]->OnClick = [this, n](QObject*) {
@@ -727,11 +736,35 @@ void TForm1::StatusReport(const TMessage& message) {
     const std::unique_ptr<engine::TThreadMessageObject> report(
         reinterpret_cast<engine::TThreadMessageObject*>(message.LParam));
     const std::string& command = report->MessageName;
+    if (command == engine::OutputDeviceMissingReport) {
+        if (practicePage_)
+            practicePage_->OutputDeviceFellBack();
+        TellDeviceMissing(report->MessageData);
+        return;
+    }
+    if (command == "ListOutputDevices") {
+        if (practicePage_ && message.WParam == paNoError)
+            practicePage_->ShowOutputDevices(engine::SplitNames(report->MessageData));
+        return;
+    }
     // A stream that cannot open cannot start either: the first failure tells, the rest are quiet.
-    const bool streamCommand =
-        command == "InitPortaudio" || command == "OpenStreamPortaudio" || command == "StartPortaudio";
+    const bool streamCommand = command == "InitPortaudio" || command == "OpenStreamPortaudio" ||
+                               command == "StartPortaudio" || command == "SelectOutputDevice";
     if (streamCommand && message.WParam != paNoError)
         TellNoSound();
+    // A device chosen on the page plays where none could before.
+    if (command == "SelectOutputDevice" && message.WParam == paNoError && noSound_) {
+        noSound_ = false;
+        UpdateNoSoundNotice();
+    }
+}
+
+void TForm1::TellDeviceMissing(const std::string& name) {
+    const QString text = QString::fromUtf8(DeviceMissingBoxText).arg(QString::fromStdString(name));
+    QTimer::singleShot(0, this, [this, text] {
+        if (!closeSequence_.Closed())
+            Dialogs().MessageDlg("", text.toStdString(), TMsgDlgType::mtWarning, mbOK);
+    });
 }
 
 void TForm1::TellNoSound() {

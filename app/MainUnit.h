@@ -42,6 +42,11 @@ inline constexpr const char* NoSoundBoxText =
     "(zum Beispiel JACK oder ALSA).\n\n"
     "Sobald ein Sound-Server läuft, genügt ein Neustart von Taktolino. Die Ausgabe „MIDI“ ist davon "
     "nicht betroffen.";
+// What the user learns when the chosen audio output device is not there or does not open; %1 is its name.
+inline constexpr const char* DeviceMissingBoxText =
+    "Das Audio-Ausgabegerät „%1“ ist nicht verfügbar. Taktolino spielt über die Ausgabe „Standard“.\n\n"
+    "Sobald das Gerät wieder angeschlossen ist, wählen Sie es auf der Seite „Üben“ unter „Audio-Ausgabe“ "
+    "neu (nach einem Neustart von Taktolino erscheint es dort wieder).";
 // The window's notice while the chosen output has no sound.
 inline constexpr const char* NoSoundNoticeText = "Kein Ton: keine Audio-Ausgabe";
 
@@ -204,6 +209,8 @@ private:
     // The engine's reports on its stream: a failure to open or start it tells the user once.
     void StatusReport(const platform::TMessage& message);
     void TellNoSound();
+    // The engine fell back to "Standard" from the device of that name.
+    void TellDeviceMissing(const std::string& name);
     void UpdateNoSoundNotice();
     // Problems of the close sequence: a box while the window can show one, else standard error.
     void ReportCloseProblem(const std::string& text);

@@ -9,6 +9,8 @@
 #include <strings.h>
 #include <thread>
 
+#include "OutputDevices.h"
+#include "PortAudioDevices.h"
 #include "platform/AudioLibraries.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
@@ -157,6 +159,14 @@ void TCustomPortAudioThread::StartStream() {
     Manager.PostToThread(PortAudioThreadName, "StartPortaudio", "");
 }
 
+void TCustomPortAudioThread::SelectOutputDevice(const std::string& name) {
+    Manager.PostToThread(PortAudioThreadName, "SelectOutputDevice", name);
+}
+
+void TCustomPortAudioThread::ListOutputDevices() {
+    Manager.PostToThread(PortAudioThreadName, "ListOutputDevices", "");
+}
+
 std::optional<uint32_t> TCustomPortAudioThread::OutputLatencyFrames() const {
     uint32_t frames = outputLatencyFrames_.load(std::memory_order_relaxed);
     if (frames == NoLatency)
@@ -208,8 +218,21 @@ void TCustomPortAudioThread::OpenStream(const std::string& callbackAddress) {
     auto [ptr, ec] = std::from_chars(callbackAddress.data(), end, address);
     if (ec != std::errc() || ptr != end || callbackAddress.empty())
         throw platform::Exception("'" + callbackAddress + "' is not a valid integer value");
-    auto* callback = reinterpret_cast<PaStreamCallback*>(address);
+    const PaError result = OpenChosenOutput(reinterpret_cast<PaStreamCallback*>(address));
+    PostStatusReport("OpenStreamPortaudio", result, Pa_GetErrorText(result));
+}
 
+PaError TCustomPortAudioThread::OpenChosenOutput(PaStreamCallback* callback) {
+    PaError result = OpenOutput(callback);
+    if (result != paNoError && !Config->OutputDeviceName.empty()) {
+        FallBackToStandard();
+        UseOutputDevice(DefaultDevice(Config->HostApi, true));
+        result = OpenOutput(callback);
+    }
+    return result;
+}
+
+PaError TCustomPortAudioThread::OpenOutput(PaStreamCallback* callback) {
     // Output only: the metronome plays and never records. The input parameters are still kept for the
     // format reports, but opening an input side would open the microphone, connect capture ports on
     // JACK, and lose the click on a device whose input cannot run at this rate.
@@ -221,8 +244,8 @@ void TCustomPortAudioThread::OpenStream(const std::string& callbackAddress) {
     // asks for a quantum of that period, which 512-frame callbacks would pull down to 512.
     const unsigned long framesPerCallback =
         ThroughAlsa(OutputParameters.device) ? paFramesPerBufferUnspecified : Config->FramesPerBuffer;
-    PaError result = Pa_OpenStream(&stream, nullptr, &OutputParameters, Config->SampleRate, framesPerCallback,
-                                   paClipOff, &LinkedCallback, link.get());
+    const PaError result = Pa_OpenStream(&stream, nullptr, &OutputParameters, Config->SampleRate,
+                                         framesPerCallback, paClipOff, &LinkedCallback, link.get());
     if (result == paNoError) {
         // A stream already held would run on with no handle left to stop it.
         CloseHeldStream();
@@ -233,7 +256,47 @@ void TCustomPortAudioThread::OpenStream(const std::string& callbackAddress) {
             TrustedLatencyFrames(info ? info->outputLatency : -1.0, OutputParameters.suggestedLatency),
             std::memory_order_relaxed);
     }
-    PostStatusReport("OpenStreamPortaudio", result, Pa_GetErrorText(result));
+    return result;
+}
+
+void TCustomPortAudioThread::ChangeOutputDevice(const std::string& name) {
+    Config->OutputDeviceName = name;
+    // Before "InitPortaudio" the name waits for it.
+    if (initialisedCount_ == 0) {
+        PostStatusReport("SelectOutputDevice", paNoError, "");
+        return;
+    }
+    // Without a stream (none could open) the program wants one running as much as with one.
+    const bool running = !Config->Stream || Pa_IsStreamActive(Config->Stream) == 1;
+    PaStreamCallback* callback = heldLink_ ? heldLink_->callback : StreamCallback;
+    CloseHeldStream();
+    UseOutputDevice(ChosenOutputDevice());
+    PaError result = OpenChosenOutput(callback);
+    if (result == paNoError && running)
+        result = Pa_StartStream(Config->Stream);
+    PostStatusReport("SelectOutputDevice", result, Pa_GetErrorText(result));
+}
+
+PaDeviceIndex TCustomPortAudioThread::ChosenOutputDevice() {
+    if (!Config->OutputDeviceName.empty()) {
+        if (const auto index = FindOutputDevice(
+                PlayableOutputs(PortAudioDeviceFacts(), Config->OutputChannels), Config->OutputDeviceName))
+            return *index;
+        FallBackToStandard();
+    }
+    return DefaultDevice(Config->HostApi, true);
+}
+
+void TCustomPortAudioThread::FallBackToStandard() {
+    PostStatusReport(OutputDeviceMissingReport, paInvalidDevice, Config->OutputDeviceName);
+    Config->OutputDeviceName.clear();
+}
+
+void TCustomPortAudioThread::UseOutputDevice(PaDeviceIndex device) {
+    Config->OutputDevice = device;
+    OutputParameters.device = device;
+    if (const PaDeviceInfo* info = device >= 0 ? Pa_GetDeviceInfo(device) : nullptr)
+        OutputParameters.suggestedLatency = SuggestedOutputLatency(*info);
 }
 
 void TCustomPortAudioThread::CloseHeldStream() {
@@ -311,7 +374,8 @@ bool TCustomPortAudioThread::HandleThreadMessage(const TThreadMessageObject& mes
             ++initialisedCount_;
         PortaudioTerminated.store(false, std::memory_order_relaxed);
         Config->InputDevice = DefaultDevice(Config->HostApi, false);
-        Config->OutputDevice = DefaultDevice(Config->HostApi, true);
+        Config->OutputDevice =
+            result == paNoError ? ChosenOutputDevice() : DefaultDevice(Config->HostApi, true);
         SetupStreamParameters(Config->InputSampleFormat, Config->OutputSampleFormat);
         PostStatusReport(name, result, Pa_GetErrorText(result));
     } else if (name == "TerminatePortaudio") {
@@ -330,6 +394,12 @@ bool TCustomPortAudioThread::HandleThreadMessage(const TThreadMessageObject& mes
         if (result == paNoError)
             ForgetStream();
         PostStatusReport(name, result, Pa_GetErrorText(result));
+    } else if (name == "SelectOutputDevice") {
+        ChangeOutputDevice(message.MessageData);
+    } else if (name == "ListOutputDevices") {
+        const std::vector<TDeviceFacts> facts = PortAudioDeviceFacts();
+        PostStatusReport(name, initialisedCount_ > 0 ? paNoError : paNotInitialized,
+                         JoinedNames(PlayableOutputs(facts, Config->OutputChannels)));
     } else if (name == "StartPortaudio") {
         PaError result = Pa_StartStream(Config->Stream);
         PostStatusReport(name, result, result == paNoError ? "" : "DEBUG:  Error while Pa_StartStream()");

@@ -39,6 +39,10 @@ constexpr uint32_t DesktopLatencyFrames = 8192;
 constexpr double MaxTrustedLatencySeconds = 2.0;
 uint32_t TrustedLatencyFrames(double reported, double suggested);
 
+// The status report that a chosen output device is not there or failed to open: the worker plays on
+// through "Standard". Its text is the device's name.
+inline const std::string OutputDeviceMissingReport = "OutputDeviceMissing";
+
 // Posts message 1280 to StatusWindow: WParam = the PortAudio error code, LParam = a new
 // TThreadMessageObject (command name, report text) that the receiver owns. Threads: worker.
 void PostStatusReport(const std::string& commandName, PaError errorCode, const std::string& text);
@@ -63,6 +67,12 @@ public:
     void InitAndOpenStream();
     // Threads: GUI. Posts "StartPortaudio".
     void StartStream();
+    // Threads: GUI. Posts "SelectOutputDevice": the output device of that name ("Standard" when empty)
+    // from the next "InitPortaudio" on, or at once in place of the open stream, which keeps running.
+    void SelectOutputDevice(const std::string& name);
+    // Threads: GUI. Posts "ListOutputDevices", answered by a report whose text holds the names of the
+    // devices that can play the stream, one a line.
+    void ListOutputDevices();
 
     // The open stream's output latency in frames at 44.1 kHz (TrustedLatencyFrames: 0 when it is not
     // known), or nothing before a stream is open. Threads: any.
@@ -99,6 +109,19 @@ private:
     // Threads: worker. The stream is opened output-only; a stream already held is stopped and closed
     // once the new one has opened, and kept when the new one fails.
     void OpenStream(const std::string& callbackAddress);
+    // Threads: worker. OpenOutput on the chosen device, else, when a device was chosen by name, on
+    // "Standard".
+    PaError OpenChosenOutput(PaStreamCallback* callback);
+    PaError OpenOutput(PaStreamCallback* callback);
+    // Threads: worker. Closes the held stream before the stream on the chosen device opens: a device
+    // such as a sound card's may serve one stream only.
+    void ChangeOutputDevice(const std::string& name);
+    // Threads: worker. The device of the chosen name; "Standard"'s when none is chosen or the name is
+    // not there (then FallBackToStandard).
+    PaDeviceIndex ChosenOutputDevice();
+    // Threads: worker. Drops the chosen name and tells the window.
+    void FallBackToStandard();
+    void UseOutputDevice(PaDeviceIndex device);
     // Threads: worker, or the destroying thread once the worker has ended.
     void CloseHeldStream();
     void ForgetStream();

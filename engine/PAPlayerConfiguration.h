@@ -29,6 +29,9 @@ public:
     // PortAudio's own default. Starts from the environment variable TAKTOLINO_AUDIO_HOST, so a machine
     // whose ALSA default is a null device can be pointed at a JACK server.
     std::string HostApi;
+    // The output device chosen by name (OutputDevices.h); empty for "Standard", the default device of
+    // HostApi. A name not found, or a device that fails to open, gives way to "Standard".
+    std::string OutputDeviceName;
 };
 
 } // namespace engine

@@ -36,6 +36,7 @@ QRect Box(int x, int y, int w, int h) {
 constexpr int RowHeight = 22;
 constexpr int RowStep = 26;
 constexpr const char* SubdivisionCaptions[] = {"keine", "Achtel", "Triolen", "Sechzehntel", "Swing"};
+constexpr const char* StandardDeviceCaption = "Standard";
 constexpr const char* LevelCaptions[] = {"Lautstärke", "Akzent",       "Gruppe",
                                          "Normal",     "Unterteilung", "Einzähler"};
 
@@ -95,6 +96,7 @@ TPracticePage::TPracticePage(platform::TTabSheet& sheet, const std::array<contro
     BuildTrainerGroup(sheet);
     BuildGapGroup(sheet);
     BuildTimerGroup(sheet);
+    BuildOutputGroup(sheet);
     FillGroupings();
     ShowAccents(lamps_, settings_.Config.Rhythm.Accents.For(Beats()));
     Connect();
@@ -222,6 +224,37 @@ void TPracticePage::BuildTimerGroup(QWidget& page) {
     TimeTicker->SetEnabled(false);
 }
 
+void TPracticePage::BuildOutputGroup(QWidget& page) {
+    QGroupBox& group = *NewGroup(page, "PracticeOutputGroup", "Audio-Ausgabe", Box(4, 318, 682, 50));
+    Row(group, "OutputDeviceText", "Gerät", 20, 82);
+    // As wide as the page allows: device names are long ("ALSA: HDA Intel PCH: ALC892 Analog (hw:0,0)").
+    OutputDeviceBox = NewCombo(group, "OutputDeviceBox", {}, Box(92, 20, 582, RowHeight));
+    OutputDeviceBox->setToolTip(QString::fromUtf8(
+        "„Standard“ ist die Ausgabe, die Taktolino ohne Wahl nimmt (siehe TAKTOLINO_AUDIO_HOST)"));
+    // Until the engine has listed the devices: the choice as stored.
+    ShowOutputDevices(settings_.OutputDevice.empty() ? std::vector<std::string>{}
+                                                     : std::vector<std::string>{settings_.OutputDevice});
+}
+
+void TPracticePage::ShowOutputDevices(const std::vector<std::string>& names) {
+    const QSignalBlocker quiet(OutputDeviceBox);
+    OutputDeviceBox->clear();
+    OutputDeviceBox->addItem(QString::fromUtf8(StandardDeviceCaption));
+    int chosen = 0;
+    for (const std::string& name : names) {
+        if (name == settings_.OutputDevice)
+            chosen = OutputDeviceBox->count();
+        OutputDeviceBox->addItem(QString::fromStdString(name));
+    }
+    OutputDeviceBox->setCurrentIndex(chosen);
+}
+
+void TPracticePage::OutputDeviceFellBack() {
+    settings_.OutputDevice.clear();
+    const QSignalBlocker quiet(OutputDeviceBox);
+    OutputDeviceBox->setCurrentIndex(0);
+}
+
 void TPracticePage::Connect() {
     rhythm::TPracticeConfig& c = settings_.Config;
     auto onIndex = [this](QComboBox* box, auto apply) {
@@ -273,6 +306,13 @@ void TPracticePage::Connect() {
     onValue(GapSilent, [&gap](int v) { gap.SilentBars = static_cast<uint8_t>(v); });
     onCheck(RandomBeat, [&gap](bool on) { gap.RandomBeat = on; });
     onValue(StopAfter, [this](int v) { settings_.StopAfterMinutes = static_cast<uint8_t>(v); });
+    QObject::connect(OutputDeviceBox, &QComboBox::currentIndexChanged, OutputDeviceBox, [this](int index) {
+        if (index < 0)
+            return;
+        settings_.OutputDevice = index == 0 ? std::string() : OutputDeviceBox->itemText(index).toStdString();
+        if (host_.SelectOutputDevice)
+            host_.SelectOutputDevice(settings_.OutputDevice);
+    });
     TapButton->OnClick = [this](QObject*) { Tap(); };
     TimeTicker->OnTimer = [this](QObject*) { Tick(); };
 }

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "PracticeSettings.h"
 #include "SessionTimer.h"
@@ -37,12 +39,14 @@ struct TPracticeHost {
     std::function<uint8_t()> Beats;
     // The clock of the tap tempo and the practice timer.
     std::function<platform::TMonotonicTime()> Now;
+    // Plays through the output device of that name ("Standard" when empty) from now on.
+    std::function<void(const std::string& name)> SelectOutputDevice;
 };
 
 // The "Üben" page: subdivision, grouping, count-in and tap tempo; sound set and levels; the tempo
-// trainer; silent bars; the practice timer. It edits the practice settings the window keeps and hands
-// every change to the engine at once. The beat lamps show the accents of the metre in force and take
-// the clicks that change them. Threads: GUI.
+// trainer; silent bars; the practice timer; the audio output device. It edits the practice settings the
+// window keeps and hands every change to the engine at once. The beat lamps show the accents of the metre in
+// force and take the clicks that change them. Threads: GUI.
 class TPracticePage {
 public:
     TPracticePage(platform::TTabSheet& sheet, const std::array<controls::TBorderPanel*, 7>& lamps,
@@ -66,6 +70,12 @@ public:
 
     // Hands the settings to the engine.
     void Publish() const;
+
+    // The output devices to choose from, by name, after "Standard"; the chosen one is selected (not
+    // chosen anew).
+    void ShowOutputDevices(const std::vector<std::string>& names);
+    // The engine plays through "Standard": the chosen device was not there or did not open.
+    void OutputDeviceFellBack();
 
     const TPracticeSettings& Settings() const { return settings_; }
 
@@ -93,6 +103,7 @@ public:
     platform::TLabel* TimeText = nullptr;
     QSpinBox* StopAfter = nullptr;
     platform::TTimer* TimeTicker = nullptr;
+    QComboBox* OutputDeviceBox = nullptr;
 
 private:
     void BuildRhythmGroup(QWidget& page);
@@ -100,6 +111,7 @@ private:
     void BuildTrainerGroup(QWidget& page);
     void BuildGapGroup(QWidget& page);
     void BuildTimerGroup(QWidget& page);
+    void BuildOutputGroup(QWidget& page);
     void Connect();
     void FillGroupings();
     void SetLevel(std::size_t row, int value);

@@ -11,6 +11,7 @@ namespace app {
 namespace {
 
 constexpr const char* StopAfterKey = "StopAfterMinutes";
+constexpr const char* OutputDeviceKey = "OutputDevice";
 
 } // namespace
 
@@ -22,6 +23,10 @@ TPracticeSettings ReadPracticeSection(const platform::TIniFile& ini) {
         if (platform::SameText(key, StopAfterKey)) {
             if (rhythm::ParseNumber(value, 0, 255, minutes))
                 settings.StopAfterMinutes = static_cast<uint8_t>(minutes);
+            continue;
+        }
+        if (platform::SameText(key, OutputDeviceKey)) {
+            settings.OutputDevice = value;
             continue;
         }
         rhythm::ApplyPracticeEntry(settings.Config, key, value);
@@ -36,6 +41,8 @@ void WritePracticeSection(platform::TIniFile& ini, const TPracticeSettings& sett
         ini.WriteString(PracticeSectionName, key, value);
     if (settings.StopAfterMinutes != 0)
         ini.WriteInteger(PracticeSectionName, StopAfterKey, settings.StopAfterMinutes);
+    if (!settings.OutputDevice.empty())
+        ini.WriteString(PracticeSectionName, OutputDeviceKey, settings.OutputDevice);
 }
 
 } // namespace app

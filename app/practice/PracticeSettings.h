@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/rhythm/PracticeConfig.h"
 
@@ -11,10 +12,12 @@ class TIniFile;
 namespace app {
 
 // What the "Üben" page keeps between runs: the practice configuration the engine plays, and the
-// window's own stop after a number of minutes of clicking (0: never).
+// window's own stop after a number of minutes of clicking (0: never), and the audio output device by its
+// name (engine/OutputDevices.h; empty: "Standard").
 struct TPracticeSettings {
     rhythm::TPracticeConfig Config;
     uint8_t StopAfterMinutes = 0;
+    std::string OutputDevice;
 
     bool operator==(const TPracticeSettings&) const = default;
 };

@@ -23,6 +23,7 @@ struct TSectionCase {
     uint8_t StopAfter;
     rhythm::TSoundSet Sound;
     uint8_t CountIn;
+    const char* OutputDevice = "";
 };
 
 class PracticeSectionRead : public ::testing::TestWithParam<TSectionCase> {};
@@ -36,6 +37,7 @@ TEST_P(PracticeSectionRead, TakesWhatParsesAndKeepsDefaultsElse) {
     EXPECT_EQ(read.StopAfterMinutes, c.StopAfter);
     EXPECT_EQ(read.Config.Rhythm.Sound, c.Sound);
     EXPECT_EQ(read.Config.Routines.CountInBars, c.CountIn);
+    EXPECT_EQ(read.OutputDevice, c.OutputDevice);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,6 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
                      0},
         TSectionCase{
             "not numbers", {{"StopAfterMinutes", "-1"}, {"Sound", "gong"}}, 0, rhythm::TSoundSet::Classic, 0},
+        TSectionCase{"output device by its whole name",
+                     {{"outputdevice", "ALSA: HDA Intel PCH: ALC892 Analog (hw:0,0)"}},
+                     0,
+                     rhythm::TSoundSet::Classic,
+                     0,
+                     "ALSA: HDA Intel PCH: ALC892 Analog (hw:0,0)"},
         TSectionCase{"unknown keys left alone",
                      {{"Colour", "red"}, {"StopAfterMinutes", "255"}},
                      255,
@@ -93,9 +101,11 @@ TEST(PracticeSectionWrite, RoundTripAtTheEnd) {
     settings.Config.Rhythm.SwingPercent = 70;
     settings.Config.Routines.Gap.PlayBars = 2;
     settings.Config.Routines.Gap.SilentBars = 2;
+    settings.OutputDevice = "JACK Audio Connection Kit: system";
     app::WritePracticeSection(file.Ini, settings);
-    EXPECT_EQ(file.Ini.Text(), "[Settings]\r\nBars=4\r\n\r\n[Practice]\r\nSubdivision=swing\r\nSwing=70\r\n"
-                               "Gap=2:2\r\nStopAfterMinutes=30\r\n");
+    EXPECT_EQ(file.Ini.Text(),
+              "[Settings]\r\nBars=4\r\n\r\n[Practice]\r\nSubdivision=swing\r\nSwing=70\r\n"
+              "Gap=2:2\r\nStopAfterMinutes=30\r\nOutputDevice=JACK Audio Connection Kit: system\r\n");
     EXPECT_EQ(app::ReadPracticeSection(file.Ini), settings);
 }
 

@@ -8,6 +8,9 @@
 #include <QTest>
 #include <chrono>
 
+#include <pa_jack.h>
+
+#include "JackPorts.h"
 #include "TextsShowWhole.h"
 #include "WindowFixture.h"
 #include "app/AppPaths.h"
@@ -18,6 +21,7 @@
 #include "controls/GlowColBtn.h"
 #include "controls/LedClockCtl.h"
 #include "engine/MetronomeState.h"
+#include "engine/OutputDevices.h"
 #include "engine/Practice.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Timer.h"
@@ -68,6 +72,48 @@ void ChangeEverything(app::TPracticePage& page) {
     page.StopAfter->setValue(5);
 }
 
+constexpr const char* JackDevice = "JACK Audio Connection Kit: system";
+
+QStringList Entries(const QComboBox& box) {
+    QStringList entries;
+    for (int i = 0; i < box.count(); ++i)
+        entries << box.itemText(i);
+    return entries;
+}
+
+long BoxesSaying(const TWindowUnderTest& window, const QString& text) {
+    long n = 0;
+    for (const std::string& shown : window.Boxes.Texts())
+        n += QString::fromStdString(shown) == text;
+    return n;
+}
+
+std::string BoxesShown(const TWindowUnderTest& window) {
+    std::string shown;
+    for (const std::string& text : window.Boxes.Texts())
+        shown += text + "\n";
+    return shown;
+}
+
+QString DeviceMissingText(const char* name) {
+    return QString::fromUtf8(app::DeviceMissingBoxText).arg(QString::fromUtf8(name));
+}
+
+// The stream runs: a second of frames goes by (the count moves only while clicking).
+bool StreamRuns() {
+    constexpr uint64_t second = 44100;
+    const uint64_t from = engine::FrameCounter.load();
+    return QTest::qWaitFor([&] { return engine::FrameCounter.load() >= from + second; }, 10000);
+}
+
+// The ports of the program's PortAudio client on the JACK server.
+std::vector<std::string> OurJackPorts() {
+    const char* client = nullptr;
+    if (PaJack_GetClientName(&client) != paNoError || !client)
+        return {"(PortAudio has no JACK client)"};
+    return testsupport::PortsOfClient(client);
+}
+
 } // namespace
 
 class PracticeWindowTest : public QObject {
@@ -91,6 +137,8 @@ private slots:
     void tapKeyLeavesTypingAlone();
     void trainerTempoAndEndFromTheEngine();
     void practiceTimerCountsAndStops();
+    void outputDeviceChosenReopensAndIsRestored();
+    void storedOutputDeviceNotThereFallsBackOnce();
     void practicePageTextsShowWhole_data();
     void practicePageTextsShowWhole();
 };
@@ -404,6 +452,76 @@ void PracticeWindowTest::practiceTimerCountsAndStops() {
     QCOMPARE(page.TimeText->Caption(), std::string("00:00"));
 }
 
+// The page lists "Standard" and the server's device; choosing one while clicking re-opens the stream in
+// place of the old one and the click goes on; the settings file keeps the choice and a restart plays
+// through it again; "Standard" takes the key away.
+void PracticeWindowTest::outputDeviceChosenReopensAndIsRestored() {
+    if (!qEnvironmentVariableIsSet("JACK_DEFAULT_SERVER"))
+        QSKIP("no JACK dummy server: run through `make test`, which starts one");
+    TWindowUnderTest window("outputDevice");
+    QVERIFY(window.Open());
+    app::TPracticePage* page = window.Form->PracticePage();
+    QTRY_VERIFY(Entries(*page->OutputDeviceBox).contains(JackDevice));
+    QCOMPARE(page->OutputDeviceBox->itemText(0), QString("Standard"));
+    QCOMPARE(page->OutputDeviceBox->currentIndex(), 0);
+    window.Form->ToggleStartStop();
+    QVERIFY(StreamRuns());
+
+    page->OutputDeviceBox->setCurrentText(JackDevice);
+    QCOMPARE(window.Form->Practice().OutputDevice, std::string(JackDevice));
+    QVERIFY(StreamRuns());
+    QCOMPARE(OurJackPorts().size(), std::size_t{2});
+    window.Form->ToggleStartStop();
+    window.Close();
+    QVERIFY2(window.Boxes.Texts().empty(), BoxesShown(window).c_str());
+    const std::string written = window.ReadFile("taktolino.ini");
+    QVERIFY2(written.ends_with("[Practice]\r\nOutputDevice=JACK Audio Connection Kit: system\r\n"),
+             written.c_str());
+
+    window.Form.reset();
+    QVERIFY(window.Open());
+    page = window.Form->PracticePage();
+    QCOMPARE(page->OutputDeviceBox->currentText(), QString(JackDevice));
+    QTRY_VERIFY(page->OutputDeviceBox->count() > 2);
+    QCOMPARE(page->OutputDeviceBox->currentText(), QString(JackDevice));
+    window.Form->ToggleStartStop();
+    QVERIFY(StreamRuns());
+    QCOMPARE(OurJackPorts().size(), std::size_t{2});
+    page->OutputDeviceBox->setCurrentIndex(0);
+    QVERIFY(StreamRuns());
+    window.Close();
+    QVERIFY2(window.Boxes.Texts().empty(), BoxesShown(window).c_str());
+    const std::string back = window.ReadFile("taktolino.ini");
+    QVERIFY2(back.find("Practice") == std::string::npos, back.c_str());
+}
+
+// A device stored in an earlier run and not there now: "Standard" plays, the user is told once, the
+// page shows "Standard", and the file forgets the name.
+void PracticeWindowTest::storedOutputDeviceNotThereFallsBackOnce() {
+    if (!qEnvironmentVariableIsSet("JACK_DEFAULT_SERVER"))
+        QSKIP("no JACK dummy server: run through `make test`, which starts one");
+    constexpr const char* gone = "ALSA: USB Audio CODEC (hw:3,0)";
+    TWindowUnderTest window("outputDeviceGone");
+    window.WriteFile("taktolino.ini",
+                     std::string("[Settings]\r\nBars=4\r\n\r\n[Practice]\r\nOutputDevice=") + gone + "\r\n");
+    QVERIFY(window.Open());
+    app::TForm1& form = *window.Form;
+    QTRY_COMPARE(BoxesSaying(window, DeviceMissingText(gone)), 1L);
+    QVERIFY(form.Practice().OutputDevice.empty());
+    QTRY_VERIFY(Entries(*form.PracticePage()->OutputDeviceBox).contains(JackDevice));
+    QCOMPARE(form.PracticePage()->OutputDeviceBox->currentIndex(), 0);
+    for (int i = 0; i < 2; ++i) { // start and stop tell nothing more
+        form.ToggleStartStop();
+        QVERIFY(StreamRuns());
+        form.ToggleStartStop();
+    }
+    QVERIFY(!form.NoSound());
+    QCOMPARE(window.Boxes.Texts().size(), std::size_t{1});
+    window.Close();
+    const std::string written = window.ReadFile("taktolino.ini");
+    QVERIFY2(written.find("OutputDevice") == std::string::npos, written.c_str());
+}
+
 void PracticeWindowTest::practicePageTextsShowWhole_data() {
     QTest::addColumn<QString>("name");
     for (const char* name : {"PracticeRhythmGroup",
@@ -451,7 +569,10 @@ void PracticeWindowTest::practicePageTextsShowWhole_data() {
                              "RandomBeat",
                              "TimeText",
                              "StopAfterText",
-                             "StopAfter"})
+                             "StopAfter",
+                             "PracticeOutputGroup",
+                             "OutputDeviceText",
+                             "OutputDeviceBox"})
         QTest::newRow(name) << QString(name);
 }
 

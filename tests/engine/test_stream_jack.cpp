@@ -1,8 +1,13 @@
 // A real PortAudio stream on the JACK dummy server that `make test` starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,8 +16,10 @@
 #include <pa_jack.h>
 
 #include "EngineFixture.h"
+#include "JackPorts.h"
 #include "JackRecorder.h"
 #include "StatusRecorder.h"
+#include "engine/OutputDevices.h"
 #include "platform/Beep.h"
 #include "platform/Dialogs.h"
 
@@ -294,4 +301,206 @@ TEST_F(JackStream, SpeakerToneRecordedFromTheStreamKeepsItsGapsToTheFrame) {
     }
     EXPECT_LE(acrossXruns, 2u) << "too many JACK xruns to judge the gaps";
     EXPECT_EQ(thread_->LateTones(), 0u);
+}
+
+namespace {
+
+using testsupport::PortsOfClient;
+
+constexpr const char* JackDevice = "JACK Audio Connection Kit: system";
+
+// Watches the ports of one client come and go, from before a change to after it: the most it held at
+// once tells whether a second stream stood beside the first. A port is known by its handle, as the
+// notice of its going may come when its name is gone or its slot holds a newer port.
+class TPortWatch {
+public:
+    explicit TPortWatch(const std::string& client) : prefix_(client + ":") {
+        probe_ = jack_client_open("taktolino-port-watch", JackNoStartServer, nullptr);
+        if (!probe_)
+            return;
+        jack_set_port_registration_callback(probe_, &Registered, this);
+        jack_activate(probe_);
+        std::lock_guard lock(mutex_);
+        for (const std::string& name : PortsOfClient(client))
+            if (const jack_port_t* port = jack_port_by_name(probe_, name.c_str()))
+                live_.insert(port);
+        most_ = live_.size();
+    }
+    ~TPortWatch() {
+        if (probe_)
+            jack_client_close(probe_);
+    }
+    bool Open() const { return probe_ != nullptr; }
+    std::size_t Most() {
+        std::lock_guard lock(mutex_);
+        return most_;
+    }
+    std::size_t Live() {
+        std::lock_guard lock(mutex_);
+        return live_.size();
+    }
+
+private:
+    static void Registered(jack_port_id_t id, int registered, void* arg) {
+        auto* self = static_cast<TPortWatch*>(arg);
+        const jack_port_t* port = jack_port_by_id(self->probe_, id);
+        std::lock_guard lock(self->mutex_);
+        if (!registered) {
+            self->live_.erase(port);
+            return;
+        }
+        if (port && std::string(jack_port_name(port)).starts_with(self->prefix_))
+            self->live_.insert(port);
+        self->most_ = std::max(self->most_, self->live_.size());
+    }
+
+    std::string prefix_;
+    jack_client_t* probe_ = nullptr;
+    std::mutex mutex_;
+    std::set<const jack_port_t*> live_;
+    std::size_t most_ = 0;
+};
+
+} // namespace
+
+class OutputDeviceChoice : public JackStream {
+protected:
+    // The worker as the program runs it, clicking at 250 BPM, its first reports delivered.
+    void StartClicking() {
+        thread_->Resume();
+        thread_->InitAndOpenStream();
+        thread_->StartStream();
+        ASSERT_TRUE(WaitUntil([&] { return status_.Reports.size() >= 3; }, pump_, seconds(10)));
+        for (const auto& report : status_.Reports)
+            ASSERT_EQ(report.Code, paNoError) << report.Command << ": " << report.Text;
+        Start(250, 4);
+        ASSERT_TRUE(PaJack_GetClientName(&client_) == paNoError && client_);
+    }
+
+    // The next report of `command`, waited for.
+    const enginetest::TStatusRecorder::Report* Answer(const std::string& command) {
+        const auto found = [&]() -> const enginetest::TStatusRecorder::Report* {
+            for (std::size_t i = seen_; i < status_.Reports.size(); ++i)
+                if (status_.Reports[i].Command == command) {
+                    seen_ = i + 1;
+                    return &status_.Reports[i];
+                }
+            return nullptr;
+        };
+        const enginetest::TStatusRecorder::Report* report = nullptr;
+        WaitUntil([&] { return (report = found()) != nullptr; }, pump_, seconds(10));
+        return report;
+    }
+
+    // The click goes on: beat messages keep coming after the change.
+    void ExpectBeatsGoOn() {
+        const std::size_t before = window_.Beats.size();
+        EXPECT_TRUE(WaitUntil([&] { return window_.Beats.size() >= before + 3; }, pump_, seconds(10)))
+            << "no beats after the change";
+        EXPECT_EQ(Pa_IsStreamActive(thread_->Config->Stream), 1);
+    }
+
+    std::size_t seen_ = 0;
+    const char* client_ = nullptr;
+};
+
+TEST_F(OutputDeviceChoice, ListHoldsTheJackDevice) {
+    StartClicking();
+    thread_->ListOutputDevices();
+    const auto* report = Answer("ListOutputDevices");
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->Code, paNoError);
+    const std::vector<std::string> names = SplitNames(report->Text);
+    EXPECT_NE(std::find(names.begin(), names.end(), JackDevice), names.end()) << report->Text;
+    std::cout << "output devices:\n" << report->Text << "\n";
+}
+
+// A change re-opens the stream in place of the old one: one stream of ours on the server afterwards, its
+// two playback ports, and the click goes on.
+TEST_F(OutputDeviceChoice, ChoosingADeviceReopensTheStreamAlone) {
+    StartClicking();
+    ASSERT_EQ(PortsOfClient(client_).size(), 2u);
+    for (const char* name : {JackDevice, "", JackDevice}) {
+        TPortWatch watch(client_);
+        ASSERT_TRUE(watch.Open());
+        thread_->SelectOutputDevice(name);
+        const auto* report = Answer("SelectOutputDevice");
+        ASSERT_NE(report, nullptr) << name;
+        EXPECT_EQ(report->Code, paNoError) << name << ": " << report->Text;
+        EXPECT_EQ(thread_->Config->OutputDeviceName, name);
+        EXPECT_EQ(PortsOfClient(client_).size(), 2u) << name;
+        ExpectBeatsGoOn();
+        EXPECT_EQ(watch.Most(), 2u) << name << ": the new stream opened beside the old one";
+        EXPECT_EQ(watch.Live(), 2u) << name;
+    }
+    for (const auto& report : status_.Reports)
+        EXPECT_NE(report.Command, OutputDeviceMissingReport) << report.Text;
+}
+
+// A name not there today gives way to "Standard", with one report for the window, and the stream runs.
+TEST_F(OutputDeviceChoice, NameNotThereFallsBackToStandard) {
+    StartClicking();
+    thread_->SelectOutputDevice("ALSA: USB Audio CODEC (hw:3,0)");
+    const auto* missing = Answer(OutputDeviceMissingReport);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->Text, "ALSA: USB Audio CODEC (hw:3,0)");
+    const auto* report = Answer("SelectOutputDevice");
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->Code, paNoError) << report->Text;
+    EXPECT_EQ(thread_->Config->OutputDeviceName, "");
+    EXPECT_EQ(PortsOfClient(client_).size(), 2u);
+    ExpectBeatsGoOn();
+    std::size_t missingReports = 0;
+    for (const auto& r : status_.Reports)
+        missingReports += r.Command == OutputDeviceMissingReport;
+    EXPECT_EQ(missingReports, 1u);
+}
+
+// A chosen device that is there but does not open (here: at a rate the server refuses) also gives way
+// to "Standard", told once; the attempt on "Standard" reports how it went.
+TEST_F(OutputDeviceChoice, DeviceThatDoesNotOpenGivesWayToStandard) {
+    ASSERT_TRUE(thread_->HandleThreadMessage(TThreadMessageObject("InitPortaudio", "")));
+    const double rate = thread_->Config->SampleRate;
+    thread_->Config->SampleRate = 12345;
+    ASSERT_TRUE(thread_->HandleThreadMessage(TThreadMessageObject("SelectOutputDevice", JackDevice)));
+    thread_->Config->SampleRate = rate;
+    pump_.DeliverPostedMessages();
+    std::vector<std::pair<std::string, std::string>> reports;
+    for (const auto& report : status_.Reports)
+        reports.emplace_back(report.Command, report.Code == paNoError ? "ok" : report.Text);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"InitPortaudio", "ok"},
+        {OutputDeviceMissingReport, JackDevice},
+        {"SelectOutputDevice", Pa_GetErrorText(paInvalidSampleRate)}};
+    EXPECT_EQ(reports, expected);
+    EXPECT_EQ(thread_->Config->OutputDeviceName, "");
+    EXPECT_EQ(thread_->Config->Stream, nullptr);
+}
+
+// Off the JACK server and back: on ALSA no port of ours is left on the server, and the beat message
+// delay follows the latency of the stream open now.
+TEST_F(OutputDeviceChoice, LatencyFollowsTheNewStream) {
+    if (std::getenv("TAKTOLINO_NO_PULSE"))
+        GTEST_SKIP() << "no sound server behind ALSA's pulse device";
+    StartClicking();
+    const auto latencyOfTheStream = [&] {
+        const PaStreamInfo* info = Pa_GetStreamInfo(thread_->Config->Stream);
+        return info ? std::lround(info->outputLatency * EngineSampleRate) : -1;
+    };
+    const long onJack = latencyOfTheStream();
+    EXPECT_EQ(long(thread_->OutputLatencyFrames().value_or(0)), onJack);
+    for (const char* name : {"ALSA: pulse", JackDevice}) {
+        thread_->SelectOutputDevice(name);
+        const auto* report = Answer("SelectOutputDevice");
+        ASSERT_NE(report, nullptr) << name;
+        ASSERT_EQ(report->Code, paNoError) << name << ": " << report->Text;
+        EXPECT_EQ(PortsOfClient(client_).size(), name == JackDevice ? 2u : 0u) << name;
+        ExpectBeatsGoOn();
+        const long latency = latencyOfTheStream();
+        EXPECT_EQ(long(thread_->OutputLatencyFrames().value_or(0)), latency) << name;
+        EXPECT_EQ(thread_->BeatMessageDelay(), std::min<uint32_t>(uint32_t(latency), MaxBeatMessageDelay));
+        if (name != JackDevice) {
+            EXPECT_NE(latency, onJack) << "the ALSA stream's latency is not the JACK stream's";
+        }
+    }
 }
