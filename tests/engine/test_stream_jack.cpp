@@ -64,6 +64,16 @@ protected:
         pump_.Unregister(&status_);
     }
 
+    // The worker as the program starts it: library, stream and start, each reported a success.
+    void OpenAndStart() {
+        thread_->Resume();
+        thread_->InitAndOpenStream();
+        thread_->StartStream();
+        ASSERT_TRUE(WaitUntil([&] { return status_.Reports.size() >= 3; }, pump_, seconds(10)));
+        for (const auto& report : status_.Reports)
+            ASSERT_EQ(report.Code, paNoError) << report.Command << ": " << report.Text;
+    }
+
     enginetest::TStatusRecorder status_;
     platform::TScriptedDialogs dialogs_;
     platform::TDialogsGuard dialogsGuard_{dialogs_};
@@ -262,12 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, StreamHandle,
 TEST_F(JackStream, SpeakerToneRecordedFromTheStreamKeepsItsGapsToTheFrame) {
     if (platform::HasPcSpeaker())
         GTEST_SKIP() << "this machine has a PC speaker: the tone goes there, not into the stream";
-    thread_->Resume();
-    thread_->InitAndOpenStream();
-    thread_->StartStream();
-    ASSERT_TRUE(WaitUntil([&] { return status_.Reports.size() >= 3; }, pump_, seconds(10)));
-    for (const auto& report : status_.Reports)
-        ASSERT_EQ(report.Code, paNoError) << report.Command << ": " << report.Text;
+    ASSERT_NO_FATAL_FAILURE(OpenAndStart());
     const char* client = nullptr;
     ASSERT_EQ(PaJack_GetClientName(&client), paNoError);
 
@@ -367,12 +372,7 @@ class OutputDeviceChoice : public JackStream {
 protected:
     // The worker as the program runs it, clicking at 250 BPM, its first reports delivered.
     void StartClicking() {
-        thread_->Resume();
-        thread_->InitAndOpenStream();
-        thread_->StartStream();
-        ASSERT_TRUE(WaitUntil([&] { return status_.Reports.size() >= 3; }, pump_, seconds(10)));
-        for (const auto& report : status_.Reports)
-            ASSERT_EQ(report.Code, paNoError) << report.Command << ": " << report.Text;
+        ASSERT_NO_FATAL_FAILURE(OpenAndStart());
         Start(250, 4);
         ASSERT_TRUE(PaJack_GetClientName(&client_) == paNoError && client_);
     }
@@ -405,7 +405,7 @@ protected:
 };
 
 TEST_F(OutputDeviceChoice, ListHoldsTheJackDevice) {
-    StartClicking();
+    ASSERT_NO_FATAL_FAILURE(StartClicking());
     thread_->ListOutputDevices();
     const auto* report = Answer("ListOutputDevices");
     ASSERT_NE(report, nullptr);
@@ -418,7 +418,7 @@ TEST_F(OutputDeviceChoice, ListHoldsTheJackDevice) {
 // A change re-opens the stream in place of the old one: one stream of ours on the server afterwards, its
 // two playback ports, and the click goes on.
 TEST_F(OutputDeviceChoice, ChoosingADeviceReopensTheStreamAlone) {
-    StartClicking();
+    ASSERT_NO_FATAL_FAILURE(StartClicking());
     ASSERT_EQ(PortsOfClient(client_).size(), 2u);
     for (const char* name : {JackDevice, "", JackDevice}) {
         TPortWatch watch(client_);
@@ -439,7 +439,7 @@ TEST_F(OutputDeviceChoice, ChoosingADeviceReopensTheStreamAlone) {
 
 // A name not there today gives way to "Standard", with one report for the window, and the stream runs.
 TEST_F(OutputDeviceChoice, NameNotThereFallsBackToStandard) {
-    StartClicking();
+    ASSERT_NO_FATAL_FAILURE(StartClicking());
     thread_->SelectOutputDevice("ALSA: USB Audio CODEC (hw:3,0)");
     const auto* missing = Answer(OutputDeviceMissingReport);
     ASSERT_NE(missing, nullptr);
@@ -482,7 +482,7 @@ TEST_F(OutputDeviceChoice, DeviceThatDoesNotOpenGivesWayToStandard) {
 TEST_F(OutputDeviceChoice, LatencyFollowsTheNewStream) {
     if (std::getenv("TAKTOLINO_NO_PULSE"))
         GTEST_SKIP() << "no sound server behind ALSA's pulse device";
-    StartClicking();
+    ASSERT_NO_FATAL_FAILURE(StartClicking());
     const auto latencyOfTheStream = [&] {
         const PaStreamInfo* info = Pa_GetStreamInfo(thread_->Config->Stream);
         return info ? std::lround(info->outputLatency * EngineSampleRate) : -1;
