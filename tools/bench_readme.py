@@ -64,6 +64,22 @@ def midi(click):
     return rows or [("MIDI click at the receiving port", NOT_MEASURED)]
 
 
+def midi_frames(jitter):
+    runs = {}
+    for m in re.finditer(r"^\s*(RtMidi|ours)\s+(\d+) BPM\s+\d+ onsets \| gap error p50\s+[\d.]+ p99\s+([\d.]+) "
+                         r"max\s+([\d.]+) \| onset jitter p50\s+[\d.]+ p99\s+([\d.]+) max\s+([\d.]+)",
+                         jitter or "", re.MULTILINE):
+        who, bpm, gap99, gap_max, jitter99, jitter_max = m.groups()
+        runs.setdefault(bpm, {})[who] = (f"gaps off by p99 {gap99}, max {gap_max} frames, onsets off the beat "
+                                         f"grid by p99 {jitter99}, max {jitter_max} frames")
+    rows = []
+    for bpm, by in runs.items():
+        if "ours" in by:
+            before = f"; through RtMidi's JACK output (the way before): {by['RtMidi']}" if "RtMidi" in by else ""
+            rows.append((f"MIDI onsets at {bpm} BPM on JACK, in frames", by["ours"] + before))
+    return rows or [("MIDI onsets on JACK, in frames", NOT_MEASURED)]
+
+
 def speaker(tone):
     m = find(r"^Speaker tone in the stream, (\d+) BPM on the JACK dummy server for (\d+) s: (\d+) gaps", tone)
     spread = find(r"\|gap - beat\| frames\s+p50 ([\d.]+)\s+p99 ([\d.]+)\s+max ([\d.]+)", tone)
@@ -100,7 +116,7 @@ def lamp(window):
 
 
 def cpu(cost):
-    medians = dict(re.findall(r"^(klick, 120 BPM|ours, [^|]*?)\s*\|\s*([\d.]+) \[", cost or "", re.MULTILINE))
+    medians = dict(re.findall(r"^(klick, 120 BPM|ours, [^|]*?|window, [^|]*?)\s*\|\s*([\d.]+) \[", cost or "", re.MULTILINE))
     if "klick, 120 BPM" not in medians:
         return [("CPU against klick", NOT_MEASURED)]
     klick = float(medians.pop("klick, 120 BPM"))
@@ -122,6 +138,7 @@ def section(log):
             ("audio, PulseAudio", NOT_MEASURED),
             ("audio, PipeWire", NOT_MEASURED)]
     rows += midi(parts.get("bench_midi_click"))
+    rows += midi_frames(parts.get("bench_midi_jack_jitter"))
     rows.append(("PC-speaker tone", speaker(parts.get("bench_engine_tone"))))
     rows += timer(parts.get("bench_engine_timer_precision"))
     rows.append(("lamp against click (window on JACK)", lamp(parts.get("bench_app_window"))))

@@ -83,6 +83,7 @@ def main():
         # (bench, the start of its rows, a line its output has when it measured)
         table = [("bench_soak", "audio, JACK", "gaps off the beat "),
                  ("bench_midi_click", "MIDI click", "receiving port"),
+                 ("bench_midi_jack_jitter", "MIDI onsets", " ours "),
                  ("bench_engine_tone", "PC-speaker tone", "|gap - beat| frames"),
                  ("bench_engine_timer_precision", "metronome thread", "| ours "),
                  ("bench_app_window", "lamp against click", "lamp after click"),
