@@ -20,7 +20,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_song_page import (BPM_OFFSET, PAGE_BUTTON, PRESET_TAB, ROW_Y, SONG_TAB, SongProgram,
                            record_of)
-from e2e_window import SKIP, FAILURES, TITLE, Xvfb, check, jack_server_for, run
+from e2e_window import SKIP, TITLE, Xvfb, check, jack_server_for, run, verdict
 
 # Screen points at 96 ppi with the window's client area at 5, 5.
 PRESET_LOAD = (130, 512)  # "Laden" on the preset page
@@ -345,8 +345,7 @@ def main():
     for situation, way_name, status, took, written in rows:
         seconds = f"{took:.2f}" if took is not None else "-"
         print(f"{situation} | {way_name} | {status} | {seconds} | {written}")
-    print("FAILED: " + "; ".join(FAILURES) if FAILURES else "all passed")
-    return 1 if FAILURES else 0
+    return verdict()
 
 
 if __name__ == "__main__":

@@ -20,8 +20,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_scales import WindowManager
-from e2e_window import (SKIP, FAILURES, UNJUDGED, Program, Xvfb, check, click_sounds, jack_output_ports,
-                        jack_server_for, read_wav, run, sanitizer_build)
+from e2e_window import (SKIP, UNJUDGED, Program, Xvfb, check, click_sounds, jack_output_ports,
+                        jack_server_for, read_wav, run, sanitizer_build, verdict)
 
 # Window points at 96 ppi (relative to the window): the "Üben" tab, the page's controls (the page at
 # 8, 147) and the beat lamps of 4/4 (105 apart from 14, 14, 99 wide, 50 high).
@@ -310,10 +310,7 @@ def main():
         finally:
             p.cleanup()
 
-    for note in UNJUDGED:
-        print("NOT JUDGED: " + note)
-    print("FAILED: " + "; ".join(FAILURES) if FAILURES else "all passed")
-    return 1 if FAILURES else 0
+    return verdict()
 
 
 if __name__ == "__main__":

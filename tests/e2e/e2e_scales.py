@@ -24,7 +24,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_window import FAILURES, SKIP, Program, Xvfb, check, jack_server_for, run  # noqa: E402
+from e2e_window import SKIP, Program, Xvfb, check, jack_server_for, run, verdict  # noqa: E402
 
 SCALES = (("1", 96), ("1.25", 120), ("1.5", 144), ("2", 192))
 # Design places in the window's logical pixels: the top panel, the clock and the start/stop button in it,
@@ -174,8 +174,7 @@ def main():
                 check(p.stderr() == "", f"{ppi} ppi: nothing on standard error ({p.stderr()!r})")
             finally:
                 p.cleanup()
-    print("FAILED: " + "; ".join(FAILURES) if FAILURES else "all passed")
-    return 1 if FAILURES else 0
+    return verdict()
 
 
 if __name__ == "__main__":

@@ -15,8 +15,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_window import (SKIP, FAILURES, TITLE, Program, Xvfb, check, check_tempo, click_onsets, click_sounds,
-                        count_xruns, jack_output_ports, jack_server_for, read_wav, run, sanitizer_build)
+from e2e_window import (SKIP, TITLE, Program, Xvfb, check, check_tempo, click_onsets, click_sounds,
+                        count_xruns, jack_output_ports, jack_server_for, read_wav, run, sanitizer_build,
+                        verdict)
 
 HEADER_LENGTH = 161
 RECORD_LENGTH = 263
@@ -129,8 +130,7 @@ def main():
         finally:
             p.cleanup()
 
-    print("FAILED: " + "; ".join(FAILURES) if FAILURES else "all passed")
-    return 1 if FAILURES else 0
+    return verdict()
 
 
 if __name__ == "__main__":

@@ -32,6 +32,14 @@ LAMP_HEIGHT = {96: 50, 120: 63, 144: 75}
 LAMP_LEFTS_4_4 = {ppi: [int(ppi / 96 * (8 + 105 * k) + 0.5) for k in range(7)] for ppi in (96, 120, 144)}
 
 
+def verdict():
+    """Prints what could not be judged and the result; returns the script's exit status."""
+    for note in UNJUDGED:
+        print("NOT JUDGED: " + note)
+    print("FAILED: " + "; ".join(FAILURES) if FAILURES else "all passed")
+    return 1 if FAILURES else 0
+
+
 def check(condition, what):
     print(("ok   " if condition else "FAIL ") + what, flush=True)
     if not condition:
@@ -407,10 +415,7 @@ def main():
         finally:
             p.cleanup()
 
-    for note in UNJUDGED:
-        print("NOT JUDGED: " + note)
-    print("FAILED: " + "; ".join(FAILURES) if FAILURES else "all passed")
-    return 1 if FAILURES else 0
+    return verdict()
 
 
 if __name__ == "__main__":

@@ -156,10 +156,7 @@ def main():
         left = [path for path in listed if path not in there_before and os.path.lexists(path)]
         check(bool(listed) and not left, f"no file of the package is left after the purge ({left})")
 
-    for note in e2e.UNJUDGED:
-        print("NOT JUDGED: " + note)
-    print("FAILED: " + "; ".join(e2e.FAILURES) if e2e.FAILURES else "all passed")
-    return 1 if e2e.FAILURES else 0
+    return e2e.verdict()
 
 
 if __name__ == "__main__":
