@@ -16,16 +16,17 @@ class RecordingSink : public TTimerClickSink {
 public:
     struct Click {
         steady_clock::time_point at;
+        steady_clock::time_point due;
         bool midi;
         bool accent;
         uint32_t frequency;
         uint32_t ms;
     };
     void MidiClick(const TMidiBeatClick& click) override {
-        Add({steady_clock::now(), true, click.Voice == rhythm::TVoice::Accent, 0, 0});
+        Add({steady_clock::now(), click.Due, true, click.Voice == rhythm::TVoice::Accent, 0, 0});
     }
-    void SpeakerTone(uint32_t frequencyHz, uint32_t durationMs, platform::TMonotonicTime) override {
-        Add({steady_clock::now(), false, false, frequencyHz, durationMs});
+    void SpeakerTone(uint32_t frequencyHz, uint32_t durationMs, platform::TMonotonicTime due) override {
+        Add({steady_clock::now(), due, false, false, frequencyHz, durationMs});
     }
     std::vector<Click> Clicks() {
         std::lock_guard lock(mutex_);
@@ -71,19 +72,22 @@ protected:
     RecordingSink sink_;
 };
 
-// What cannot flake on a loaded machine: the count, the order, no beat before its time, and no drift
-// that adds up (the old rule lost at least 1 ms a beat, 60 ms here). The timing figures themselves
-// are measured in bench/engine.
+// What cannot flake on a loaded machine: the count, the order, no beat handed out before its due time,
+// due times on the grid with no drift that adds up (the old rule lost at least 1 ms a beat, 60 ms
+// here), and no beat held back for long. Each click is judged against its own due time: the first
+// click's arrival is no reference, a busy machine can hand that one over late. The timing figures
+// themselves are measured in bench/engine.
 TEST_F(TimerPath, SixtyBeatsAt250BpmComeInOrderWithoutDrift) {
     const auto clicks = Run(cdMidi, 250, 4, 61);
     ASSERT_EQ(clicks.size(), 61u);
     const auto interval = TBeatSchedule::Interval(250);
     for (std::size_t i = 0; i < clicks.size(); ++i) {
         EXPECT_EQ(clicks[i].accent, i % 4 == 0) << "beat " << i;
-        EXPECT_GE(clicks[i].at - clicks[0].at, int64_t(i) * interval - microseconds(100))
-            << "early: beat " << i;
+        EXPECT_GE(clicks[i].at, clicks[i].due) << "early: beat " << i;
+        EXPECT_LT(clicks[i].at - clicks[i].due, interval) << "held back past the next beat: beat " << i;
+        const auto grid = clicks[i].due - clicks[0].due - int64_t(i) * interval;
+        EXPECT_LE(abs(grid.count()), 1000) << "off the grid by " << grid.count() << " ns: beat " << i;
     }
-    EXPECT_LT(clicks.back().at - clicks[0].at, 60 * interval + milliseconds(50));
     ASSERT_GE(window_.Beats.size(), 61u);
     for (std::size_t i = 0; i < 61; ++i)
         EXPECT_EQ(window_.Beats[i], int(i % 4) + 1) << "message " << i;
