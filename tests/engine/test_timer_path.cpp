@@ -86,7 +86,8 @@ TEST_F(TimerPath, SixtyBeatsAt250BpmComeInOrderWithoutDrift) {
         EXPECT_GE(clicks[i].at, clicks[i].due) << "early: beat " << i;
         EXPECT_LT(clicks[i].at - clicks[i].due, interval) << "held back past the next beat: beat " << i;
         const auto grid = clicks[i].due - clicks[0].due - int64_t(i) * interval;
-        EXPECT_LE(abs(grid.count()), 1000) << "off the grid by " << grid.count() << " ns: beat " << i;
+        EXPECT_LE(std::chrono::abs(grid), microseconds(1))
+            << "off the grid by " << grid.count() << " ns: beat " << i;
     }
     ASSERT_GE(window_.Beats.size(), 61u);
     for (std::size_t i = 0; i < 61; ++i)
