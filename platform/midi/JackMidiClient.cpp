@@ -101,6 +101,8 @@ void TJackMidiClient::Release() {
         jack_client_close(client_);
         client_ = nullptr;
         clientName_.clear();
+        outputPorts_.fill(nullptr);
+        inputPorts_.fill(nullptr);
         latencyFrames_.store(0, std::memory_order_relaxed);
     }
 }
@@ -125,21 +127,21 @@ TMidiResult TJackMidiClient::AddPort(const std::string& remote, bool output, std
     if (const TMidiResult result = Acquire(); result != MidiNoError)
         return result;
     TMidiResult result = MidiNoError;
+    jack_port_t*& registered = (output ? outputPorts_ : inputPorts_)[slot];
     if (!IsMidiPort(client_, remote, output ? JackPortIsInput : JackPortIsOutput))
         result = MidiErrBadDeviceId;
-    else if (!(port = jack_port_register(client_, PortName(output ? "out" : "in", slot).c_str(),
-                                         JACK_DEFAULT_MIDI_TYPE, output ? JackPortIsOutput : JackPortIsInput,
-                                         0)))
+    else if (!registered && !(registered = jack_port_register(
+                                  client_, PortName(output ? "out" : "in", slot).c_str(),
+                                  JACK_DEFAULT_MIDI_TYPE, output ? JackPortIsOutput : JackPortIsInput, 0)))
         result = MidiErrFailed;
     else {
-        const std::string own = jack_port_name(port);
+        const std::string own = jack_port_name(registered);
         const int connected = output ? jack_connect(client_, own.c_str(), remote.c_str())
                                      : jack_connect(client_, remote.c_str(), own.c_str());
-        if (connected != 0 && connected != EEXIST) {
-            jack_port_unregister(client_, port);
-            port = nullptr;
+        if (connected != 0 && connected != EEXIST)
             result = MidiErrFailed;
-        }
+        else
+            port = registered;
     }
     if (result != MidiNoError)
         Release();
@@ -185,7 +187,7 @@ template <typename T> bool TJackMidiClient::Detach(TSlots<T>& slots, T* port) {
             continue;
         slot.store(nullptr);
         WaitForCycle();
-        jack_port_unregister(client_, port->Port());
+        jack_port_disconnect(client_, port->Port()); // kept registered: see the class
         return true;
     }
     return false;

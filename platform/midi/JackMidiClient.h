@@ -22,6 +22,11 @@ namespace platform {
 // open: an active client runs a process thread that wakes every period, which an idle program should
 // not pay for. Listing the server's ports takes a short-lived client that is never activated.
 //
+// A port is never unregistered while the client is active: on every change of connections anywhere on
+// the server, libjack walks the client's list of ports on its notification thread without a lock, and
+// unregistering frees an entry of that list under the walk (a crash inside libjack). A closed port is
+// disconnected instead and kept for its slot's next open; closing the client removes them all.
+//
 // Outputs are late by a fixed time: a click due at t is written at the frame of t plus one period plus
 // a margin of 5 ms for a sender that wakes late, on a grid of frames (TMidiFrameGrid) so that the gaps
 // between clicks are those between their due times, to the frame.
@@ -79,6 +84,9 @@ private:
     jack_client_t* client_ = nullptr;
     std::string clientName_; // as the server named it
     std::size_t openPorts_ = 0;
+    // Each slot's registered port, open or kept for reuse; cleared when the client closes.
+    std::array<jack_port_t*, MaxPorts> outputPorts_{};
+    std::array<jack_port_t*, MaxPorts> inputPorts_{};
     TSlots<TJackMidiOut> outputs_{};
     TSlots<TJackMidiIn> inputs_{};
     std::atomic<uint32_t> latencyFrames_{0};

@@ -23,6 +23,7 @@
 #include "engine/ThreadManager.h"
 #include "midi/SharedDevices.h"
 #include "platform/AudioLibraries.h"
+#include "platform/midi/JackMidiClient.h"
 #include "platform/midi/RtMidiSystem.h"
 
 using namespace std::chrono;
@@ -200,6 +201,37 @@ TEST_F(JackMidi, OneClientOfOursCarriesEveryOpenPortAndNoneRunsWhileNoneIsOpen) 
     EXPECT_EQ(OurClients(monitor_.Client()), one) << "reopened";
     output.Close(out);
     EXPECT_EQ(OurClients(monitor_.Client()), none) << "closed again";
+}
+
+// Unregistering a port while the client runs races with libjack's own walk over the client's ports on
+// each change of connections anywhere on the server (a crash inside libjack, seen under the sanitizer).
+// So a port closed beside one that stays open is only disconnected, and its slot's next open takes it
+// again; closing the last port closes the client with all of them.
+TEST_F(JackMidi, APortClosedBesideAnOpenOneIsDisconnectedAndReusedNotUnregistered) {
+    platform::TJackMidiClient client;
+    platform::TJackMidiOut* first = nullptr;
+    platform::TJackMidiOut* second = nullptr;
+    ASSERT_EQ(client.OpenOutput(monitor_.PortName(), first), platform::MidiNoError);
+    ASSERT_EQ(client.OpenOutput(monitor_.PortName(), second), platform::MidiNoError);
+    const std::string firstName = jack_port_name(first->Port()), secondName = jack_port_name(second->Port());
+    jack_client_t* asking = monitor_.Client();
+    const auto connections = [&](const std::string& name) {
+        const jack_port_t* port = jack_port_by_name(asking, name.c_str());
+        return port ? jack_port_connected(port) : -1;
+    };
+    EXPECT_EQ(connections(monitor_.PortName()), 2);
+
+    client.CloseOutput(second);
+    EXPECT_EQ(connections(secondName), 0) << "closed: still registered, connected to nothing";
+    EXPECT_EQ(connections(monitor_.PortName()), 1);
+    ASSERT_EQ(client.OpenOutput(monitor_.PortName(), second), platform::MidiNoError);
+    EXPECT_EQ(jack_port_name(second->Port()), secondName) << "the slot's port is taken again";
+    EXPECT_EQ(connections(secondName), 1);
+
+    client.CloseOutput(second);
+    client.CloseOutput(first);
+    EXPECT_EQ(connections(firstName), -1) << "the client closed with its last port";
+    EXPECT_EQ(connections(secondName), -1);
 }
 
 // What is sent without a time (a note test, All Sound Off) goes out in the next period, and what was
