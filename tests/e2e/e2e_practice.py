@@ -211,7 +211,7 @@ def main():
         p = Page(build_dir, x.display, jack_server=jack)
         try:
             before = set(jack_output_ports(p.env))
-            if not check(p.start() is not None, "window shown"):
+            if not p.shows("window shown"):
                 return 1
             ports = p.ports(before)
             if not check(bool(ports), f"the program's JACK output ports appear ({ports})"):
@@ -234,7 +234,7 @@ def main():
             # start: without it the restart begins at 120 BPM as the first run did.
             os.remove(os.path.join(p.work, "TaktolinoPresets.tkd"))
             before = set(jack_output_ports(p.env))
-            if check(p.start() is not None, "window shown again"):
+            if p.shows("window shown again"):
                 ports = p.ports(before)
                 p.keys("shift+Right")
                 judge_pattern(p, ports[0], voices, "after a restart", True, sanitized)
@@ -250,7 +250,7 @@ def main():
         p = Page(build_dir, x.display, jack_server=jack)
         try:
             before = set(jack_output_ports(p.env))
-            if not check(p.start() is not None, "window shown for the routines"):
+            if not p.shows("window shown for the routines"):
                 return 1
             ports = p.ports(before)
             if not check(bool(ports), "JACK output ports"):

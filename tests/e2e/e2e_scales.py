@@ -146,7 +146,7 @@ def main():
             scale = float(factor)
             p = Program(build_dir, x.display, scale=factor, jack_server=jack)
             try:
-                if not check(p.start() is not None, f"window shown at {ppi} ppi under openbox"):
+                if not p.shows(f"window shown at {ppi} ppi under openbox"):
                     continue
                 time.sleep(1.5)
                 expected = (edge(801, scale), edge(531, scale))

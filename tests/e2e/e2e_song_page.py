@@ -30,14 +30,6 @@ ROW_Y = {3: 284, 7: 380}
 
 
 class SongProgram(Program):
-    def start(self):
-        self.started = time.monotonic()
-        self.process = subprocess.Popen([os.path.join(self.bin, "taktolino"), "--song-page"], cwd=self.work,
-                                        env=self.env, stdout=subprocess.DEVNULL,
-                                        stderr=open(self.stderr_path, "w"))
-        self.window = self.wait_for_window(TITLE)
-        return self.window
-
     def click(self, point, wait=0.8):
         run("xdotool", "mousemove", str(point[0]), str(point[1]), "click", "1", env=self.env)
         time.sleep(wait)
@@ -70,7 +62,7 @@ def main():
             table_path = os.path.join(p.bin, "TaktolinoSonglist.dbf")
 
             # 1. Choose the folder: the table is built.
-            if not check(p.start() is not None, "window shown with --song-page"):
+            if not p.shows("window shown with --song-page", "--song-page"):
                 return 1
             time.sleep(1.0)
             p.click(SONG_TAB)
@@ -94,7 +86,7 @@ def main():
 
             # 2. Load, select row 7, hear it, leave it, close answering Yes.
             before = set(jack_output_ports(p.env))
-            if not check(p.start() is not None, "window shown again"):
+            if not p.shows("window shown again", "--song-page"):
                 return 1
             time.sleep(1.5)
             ports = [port for port in jack_output_ports(p.env) if port not in before]

@@ -102,13 +102,24 @@ class Program:
         self.process = None
         self.window = None
 
-    def start(self):
+    def start(self, *args):
         self.started = time.monotonic()
-        self.process = subprocess.Popen([self.executable], cwd=self.work, env=self.env,
+        self.process = subprocess.Popen([self.executable, *args], cwd=self.work, env=self.env,
                                         stdout=subprocess.DEVNULL, stderr=open(self.stderr_path, "w"))
-        self.window = self.wait_for_window(TITLE)
+        # Generous: a sanitizer build starting beside other tests on a busy machine takes its time.
+        self.window = self.wait_for_window(TITLE, timeout=45)
         self.shown_after = time.monotonic() - self.started
         return self.window
+
+    def shows(self, what, *args):
+        """Starts the program with `args` and checks that its window comes up; a failure says whether the
+        program ended (its status and standard error) or was still starting."""
+        if self.start(*args) is not None:
+            return check(True, f"{what} ({self.shown_after:.1f} s)")
+        status = self.process.poll()
+        if status is None:
+            return check(False, f"{what}: not shown after {self.shown_after:.0f} s")
+        return check(False, f"{what}: the program ended with status {status}: {self.stderr()[-2000:]!r}")
 
     def wait_for_window(self, name, timeout=15):
         deadline = time.monotonic() + timeout
@@ -330,7 +341,7 @@ def main():
         p = Program(build_dir, x.display, jack_server=jack, native_windows=True)
         try:
             before = set(jack_output_ports(p.env))
-            if not check(p.start() is not None, "window shown at 96 ppi"):
+            if not p.shows("window shown at 96 ppi"):
                 return 1
             print(f"figure: start-up to window shown {p.shown_after:.3f} s, resident memory {p.rss_kb() / 1024:.1f} MB")
             time.sleep(1.0)  # the stream opens after the window shows
@@ -370,7 +381,7 @@ def main():
         for scale, ppi in (("1", 96), ("1.25", 120), ("1.5", 144)):
             p = Program(build_dir, x.display, scale=scale, jack_server=jack, native_windows=True)
             try:
-                if not check(p.start() is not None, f"window shown at {ppi} ppi"):
+                if not p.shows(f"window shown at {ppi} ppi"):
                     continue
                 time.sleep(1.0)
                 tree = p.tree()
@@ -396,7 +407,7 @@ def main():
         # so, the window answers keys, closes.
         p = Program(build_dir, x.display, jack_server="taktolino-no-such-server")
         try:
-            if check(p.start() is not None, "window shown without an audio server"):
+            if p.shows("window shown without an audio server"):
                 time.sleep(2.0)
                 boxes = p.windows_named("^Taktolino$")
                 check(len(boxes) == 2, f"two boxes about the audio output ({len(boxes)})")
