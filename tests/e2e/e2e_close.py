@@ -279,8 +279,10 @@ def run_row(build_dir, display, jack, songs, situation, prepare, way_name, way, 
         elif check(presets is not None and b"<CONFIG>" in presets, f"{what}: preset list written"):
             written.append("tkd")
         if way is end_of_session:
-            check(p.session_until("closed", 5), f"{what}: the session manager saw the program save and "
-                                                f"leave ({p.session_log})")
+            closed = p.session_until("closed", 5)
+            ended = p.session.poll()
+            check(closed, f"{what}: the session manager saw the program save and leave ({p.session_log}, "
+                          f"session manager {'running' if ended is None else f'ended with {ended}'})")
         if song:
             if check(tempo_of_song_7(p) == b"300", f"{what}: the song table holds the changed tempo"):
                 written.append("dbf")

@@ -10,6 +10,7 @@
 #include <X11/SM/SMlib.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -114,6 +115,9 @@ void IoError(IceConn) {
 } // namespace
 
 int main() {
+    // A client that ends right after saving may be gone when "die" is written to it: that is an I/O
+    // error for the loop to see, not a signal that ends the session manager without a word.
+    std::signal(SIGPIPE, SIG_IGN);
     IceSetIOErrorHandler(IoError);
     char error[256] = "";
     if (!SmsInitialize("taktolino-test", "1.0", NewClient, nullptr, AnyLocalHost, sizeof error, error)) {
