@@ -116,6 +116,15 @@ class Program:
         program ended (its status and standard error) or was still starting."""
         if self.start(*args) is not None:
             return check(True, f"{what} ({self.shown_after:.1f} s)")
+        if self.process.poll() is not None and "could not connect to display" in self.stderr():
+            # Seen once on a loaded machine, with the same Xvfb serving the runs before and after: the
+            # X server's, not the program's. One more try, said in the result.
+            reachable = run("xdpyinfo", env=self.env).returncode == 0
+            print(f"note: the X server refused the program (xdpyinfo now: "
+                  f"{'answers' if reachable else 'fails'}); starting once more", flush=True)
+            time.sleep(1.0)
+            if self.start(*args) is not None:
+                return check(True, f"{what} ({self.shown_after:.1f} s, second start)")
         status = self.process.poll()
         if status is None:
             return check(False, f"{what}: not shown after {self.shown_after:.0f} s")
