@@ -101,7 +101,8 @@ void TJackMidiClient::Release() {
         jack_client_close(client_);
         client_ = nullptr;
         clientName_.clear();
-        outputPorts_.fill(nullptr);
+        for (auto& kept : outputPorts_)
+            kept.store(nullptr);
         inputPorts_.fill(nullptr);
         latencyFrames_.store(0, std::memory_order_relaxed);
     }
@@ -127,7 +128,7 @@ TMidiResult TJackMidiClient::AddPort(const std::string& remote, bool output, std
     if (const TMidiResult result = Acquire(); result != MidiNoError)
         return result;
     TMidiResult result = MidiNoError;
-    jack_port_t*& registered = (output ? outputPorts_ : inputPorts_)[slot];
+    jack_port_t* registered = output ? outputPorts_[slot].load() : inputPorts_[slot];
     if (!IsMidiPort(client_, remote, output ? JackPortIsInput : JackPortIsOutput))
         result = MidiErrBadDeviceId;
     else if (!registered && !(registered = jack_port_register(
@@ -135,6 +136,10 @@ TMidiResult TJackMidiClient::AddPort(const std::string& remote, bool output, std
                                   JACK_DEFAULT_MIDI_TYPE, output ? JackPortIsOutput : JackPortIsInput, 0)))
         result = MidiErrFailed;
     else {
+        if (output)
+            outputPorts_[slot].store(registered);
+        else
+            inputPorts_[slot] = registered;
         const std::string own = jack_port_name(registered);
         const int connected = output ? jack_connect(client_, own.c_str(), remote.c_str())
                                      : jack_connect(client_, remote.c_str(), own.c_str());
@@ -174,10 +179,11 @@ TMidiResult TJackMidiClient::OpenInput(const std::string& source, TJackMidiIn::T
 }
 
 void TJackMidiClient::WaitForCycle() {
-    // A process call that began before the slot was emptied has the number `begun` or lower.
+    // A process call that began before the slot was emptied has the number `begun` or lower; the next
+    // one saw the slot empty (and cleared a kept output's buffer).
     const uint64_t begun = cyclesBegun_.load();
     const auto limit = std::chrono::steady_clock::now() + DrainLimit;
-    while (cyclesEnded_.load() < begun && std::chrono::steady_clock::now() < limit)
+    while (cyclesEnded_.load() <= begun && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -238,9 +244,12 @@ int TJackMidiClient::Process(uint32_t frames, void* self) {
         return jack_time_to_frames(client->client_,
                                    static_cast<jack_time_t>(dueNs / 1000 + client->serverMinusMonotonic_));
     };
-    for (auto& slot : client->outputs_)
-        if (TJackMidiOut* out = slot.load())
+    for (std::size_t i = 0; i < MaxPorts; ++i) {
+        if (TJackMidiOut* out = client->outputs_[i].load())
             out->Process(cycleStart, frames, client->grid_, estimate);
+        else if (jack_port_t* kept = client->outputPorts_[i].load())
+            jack_midi_clear_buffer(jack_port_get_buffer(kept, frames));
+    }
     for (auto& slot : client->inputs_)
         if (TJackMidiIn* in = slot.load())
             in->Process(frames);

@@ -69,6 +69,7 @@ private:
     template <typename T> static std::size_t FreeSlot(const TSlots<T>& slots);
     // Empties the slot of `port` and waits until no process call can still be using it. Under mutex_.
     template <typename T> bool Detach(TSlots<T>& slots, T* port);
+    // Until a process call that began after this call has ended.
     void WaitForCycle();
     std::string PortName(const char* kind, std::size_t slot) const;
     // Registers a port for the slot, connected to (output) or from `remote`, with the client acquired
@@ -84,8 +85,9 @@ private:
     jack_client_t* client_ = nullptr;
     std::string clientName_; // as the server named it
     std::size_t openPorts_ = 0;
-    // Each slot's registered port, open or kept for reuse; cleared when the client closes.
-    std::array<jack_port_t*, MaxPorts> outputPorts_{};
+    // Each slot's registered port, open or kept for reuse; cleared when the client closes. The process
+    // thread clears the buffer of a kept output, so what it carried last never reaches its next peer.
+    std::array<std::atomic<jack_port_t*>, MaxPorts> outputPorts_{};
     std::array<jack_port_t*, MaxPorts> inputPorts_{};
     TSlots<TJackMidiOut> outputs_{};
     TSlots<TJackMidiIn> inputs_{};
