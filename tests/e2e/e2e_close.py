@@ -94,10 +94,7 @@ class CloseProgram(SongProgram):
         super().cleanup()
 
     def launch(self):
-        self.started = time.monotonic()
-        self.process = subprocess.Popen([os.path.join(self.bin, "taktolino")] + self.args, cwd=self.work,
-                                        env=self.env, stdout=subprocess.DEVNULL,
-                                        stderr=open(self.stderr_path, "w"))
+        super().launch(*self.args)
 
 
 def tempo_of_song_7(p):

@@ -102,10 +102,14 @@ class Program:
         self.process = None
         self.window = None
 
-    def start(self, *args):
+    def launch(self, *args):
+        """Starts the program with `args` without waiting for anything."""
         self.started = time.monotonic()
         self.process = subprocess.Popen([self.executable, *args], cwd=self.work, env=self.env,
                                         stdout=subprocess.DEVNULL, stderr=open(self.stderr_path, "w"))
+
+    def start(self, *args):
+        self.launch(*args)
         # Generous: a sanitizer build starting beside other tests on a busy machine takes its time.
         self.window = self.wait_for_window(TITLE, timeout=45)
         self.shown_after = time.monotonic() - self.started
